@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/form.h"
+
+#include <functional>
+
+namespace app {
+
+// The borderless main window: emblem, title, hint and credits. A click on the
+// emblem opens the name query view; closing this window ends the program.
+class TForm1 : public platform::Form {
+    Q_OBJECT
+public:
+    explicit TForm1(std::function<void()> showNameQuery);
+    void Image1Click();
+    QLabel* Image1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::function<void()> showNameQuery_;
+};
+
+// The emblem, drawn at build time and built into the program.
+QPixmap emblem();
+
+} // namespace app

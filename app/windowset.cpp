@@ -1,0 +1,117 @@
+#include "windowset.h"
+
+#include "app/aboutbox.h"
+#include "app/mainwindow.h"
+#include "platform/datadir.h"
+#include "platform/error.h"
+#include "platform/errorreport.h"
+#include "platform/help.h"
+#include "records/nameview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+template <typename View>
+std::unique_ptr<QWidget> makeView(Navigator& navigator)
+{
+    auto view = std::make_unique<View>();
+    view->setWindowTitle(kEditionCaption);
+    navigator.attachMenu(view.get());
+    return view;
+}
+
+std::unique_ptr<QWidget> makeMainWindow(Navigator& navigator)
+{
+    auto main = std::make_unique<TForm1>([&navigator] { navigator.show(u"TForm2"); });
+    navigator.setMainWindow(main.get());
+    return main;
+}
+
+std::unique_ptr<QWidget> makeAboutBox(Navigator&)
+{
+    return std::make_unique<TAboutBox>();
+}
+
+// Creation order: the main window first, then the views, the about box last.
+struct WindowSpec {
+    std::string_view name;
+    std::unique_ptr<QWidget> (*create)(Navigator&);
+};
+
+constexpr WindowSpec kWindowSet[] = {
+    {"TForm1", makeMainWindow},
+    {"TForm2", makeView<records::TForm2>},
+    {"TAboutBox", makeAboutBox},
+};
+
+} // namespace
+
+WindowSet::WindowSet() = default;
+
+WindowSet::~WindowSet()
+{
+    // Later windows go first, the main window last.
+    while (!windows_.empty())
+        windows_.pop_back();
+}
+
+void WindowSet::create()
+{
+    for (const WindowSpec& spec : kWindowSet) {
+        std::unique_ptr<QWidget> window = spec.create(navigator_);
+        Q_ASSERT(window->objectName() == QLatin1String(spec.name.data(), qsizetype(spec.name.size())));
+        navigator_.add(window.get());
+        windows_.push_back(std::move(window));
+    }
+}
+
+QWidget* WindowSet::mainWindow() const
+{
+    return windows_.empty() ? nullptr : windows_.front().get();
+}
+
+QStringList WindowSet::names() const
+{
+    QStringList names;
+    for (const auto& w : windows_)
+        names << w->objectName();
+    return names;
+}
+
+int run()
+{
+    platform::installFontSubstitutions();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("明针图录"));
+    // The help file that comes with the program, from the start, so F1 in a menu
+    // finds it before "索引" has been chosen.
+    platform::help::setFile(QStringLiteral("qmhelp.hlp"));
+    platform::help::installMenuHelpKey();
+
+    WindowSet windows;
+    try {
+        const QString data = platform::dataDirectory();
+        if (data.isEmpty() || !QDir::setCurrent(data))
+            throw platform::Error(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）")
+                                      .arg(QCoreApplication::applicationDirPath()));
+        windows.create();
+    } catch (const std::exception& e) {
+        platform::reportError(platform::messageOf(e));
+        return 1;
+    }
+    QWidget* main = windows.mainWindow();
+    if (main->screen())
+        main->setGeometry(main->screen()->geometry()); // fills the screen even without a window manager
+    main->showFullScreen();
+    const int code = QApplication::exec();
+    platform::help::command(platform::help::Quit);
+    return code;
+}
+
+} // namespace app

@@ -1,0 +1,43 @@
+#include "errorreport.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace platform {
+
+QString reportText(const QString& message)
+{
+    if (message.endsWith(u'.') || message.endsWith(u'。'))
+        return message;
+    return message + u'.';
+}
+
+void reportError(const QString& message)
+{
+    static bool showing = false;
+    static QString shown;
+    static QStringList waiting;
+
+    const QString text = reportText(message);
+    if (showing) {
+        if (text != shown && !waiting.contains(text))
+            waiting << text;
+        return;
+    }
+    showing = true;
+    shown = text;
+    for (;;) {
+        QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), shown, QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("ErrorReport"));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        if (waiting.isEmpty())
+            break;
+        shown = waiting.takeFirst();
+    }
+    showing = false;
+    shown.clear();
+}
+
+} // namespace platform

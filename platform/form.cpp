@@ -1,0 +1,81 @@
+#include "form.h"
+
+#include <QApplication>
+#include <QScreen>
+
+namespace platform {
+
+void installFontSubstitutions()
+{
+    QFont::insertSubstitutions(kTitleFace, {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW")});
+    QFont::insertSubstitutions(kCaptionFace, {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW")});
+    QFont::insertSubstitutions(kTextFace, {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")});
+}
+
+QFont pixelFont(const QString& family, int pixels, bool bold)
+{
+    QFont f(family);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+Form::Form(const QString& name) : client_(new QWidget)
+{
+    setObjectName(name);
+    client_->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client_);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Button));
+    setPalette(p);
+    setAutoFillBackground(true);
+    resize(800, 580);
+}
+
+QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, const QFont& font,
+                 const QColor& colour, QSize fixedSize)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    if (colour.isValid()) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, colour);
+        l->setPalette(p);
+    }
+    l->setText(text);
+    l->move(x, y);
+    if (fixedSize.isValid())
+        l->setFixedSize(fixedSize);
+    else
+        l->adjustSize();
+    return l;
+}
+
+QFrame* addBevel(QWidget* parent, const QString& name, const QRect& geometry, bool raised)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setFrameStyle(QFrame::Panel | (raised ? QFrame::Raised : QFrame::Sunken));
+    f->setLineWidth(1);
+    f->setGeometry(geometry);
+    return f;
+}
+
+void showWindow(QWidget* window)
+{
+    if (qobject_cast<Form*>(window)) {
+        // Without a window manager "maximised" means nothing: take the screen's
+        // work area ourselves.
+        if (!window->isVisible() && window->screen())
+            window->setGeometry(window->screen()->availableGeometry());
+        window->showMaximized();
+    }
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+
+namespace platform {
+
+// Maps the typefaces the layouts name ("华文新魏", "隶书", "MS Sans Serif") to
+// fonts that Debian ships, so the Chinese texts keep their intended look.
+void installFontSubstitutions();
+
+// A font whose characters are `pixels` high.
+QFont pixelFont(const QString& family, int pixels, bool bold = false);
+
+inline const QString kTitleFace = QStringLiteral("华文新魏");
+inline const QString kCaptionFace = QStringLiteral("隶书");
+inline const QString kTextFace = QStringLiteral("MS Sans Serif");
+
+// A plain-text label at (x, y) that neither wraps nor grows: sized to its text,
+// or fixed at `fixedSize`, cutting off what does not fit.
+QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, const QFont& font,
+                 const QColor& colour = QColor(), QSize fixedSize = QSize());
+
+// A bevel frame, raised or lowered.
+QFrame* addBevel(QWidget* parent, const QString& name, const QRect& geometry, bool raised = true);
+
+// A view: a window with a menu bar whose client area places its controls at
+// fixed pixel positions, on the button-face colour. Views are shown maximised.
+class Form : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form(const QString& name);
+    QWidget* client() const { return client_; }
+
+    // Controls placed on the client area.
+    QLabel* label(const QString& name, const QString& text, int x, int y, const QFont& font,
+                  const QColor& colour = QColor(), QSize fixedSize = QSize())
+    {
+        return addLabel(client_, name, text, x, y, font, colour, fixedSize);
+    }
+    QFrame* bevel(const QString& name, const QRect& geometry) { return addBevel(client_, name, geometry); }
+
+private:
+    QWidget* client_;
+};
+
+// The show operation: makes an existing window visible (a view maximised) and
+// brings it to the front. Never modal; the window keeps everything it showed.
+void showWindow(QWidget* window);
+
+} // namespace platform

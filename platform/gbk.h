@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+struct sqlite3;
+
+namespace platform {
+
+// Point names sort in the byte order of their GBK text, as a Chinese index does.
+// GB18030 is used for the encoding: it gives GBK's bytes for every GBK character
+// and still encodes the rest of Unicode, so no two names collapse into one key.
+QByteArray gbkSortKey(QStringView text);
+
+// Three-way comparison of two texts in GBK byte order.
+int compareGbk(QStringView a, QStringView b);
+
+// Registers the collation "GBK" (UTF-8 text compared in GBK byte order) on a
+// connection. Tables built by our tools index their key with it.
+int registerGbkCollation(sqlite3* db);
+
+} // namespace platform

@@ -1,0 +1,122 @@
+#include "help.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QStringDecoder>
+
+namespace platform {
+
+HelpViewer::HelpViewer()
+{
+    setObjectName(QStringLiteral("HelpViewer"));
+    setWindowTitle(QStringLiteral("帮助"));
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    resize(640, 520);
+    connect(this, &QTextBrowser::anchorClicked, this, &HelpViewer::follow);
+}
+
+void HelpViewer::showTopic(const QString& file, int context)
+{
+    if (file != file_ || document()->isEmpty()) {
+        file_ = file;
+        QFile f(file);
+        QString html;
+        if (f.open(QIODevice::ReadOnly)) {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            html = utf8.decode(f.readAll());
+            if (utf8.hasError())
+                html.clear();
+        }
+        if (html.isEmpty()) {
+            setPlainText(QStringLiteral("无法读取帮助文件“%1”。").arg(file));
+            file_.clear(); // try again on the next request
+        } else {
+            setHtml(html);
+        }
+    }
+    // Topic 0 is the contents, the top of the file.
+    moveCursor(QTextCursor::Start);
+    if (context != 0)
+        scrollToAnchor(QStringLiteral("context-%1").arg(context));
+    show();
+    raise();
+    activateWindow();
+}
+
+void HelpViewer::follow(const QUrl& link)
+{
+    // Only jumps within this file: anything with a scheme, host or path is ignored.
+    if (link.scheme().isEmpty() && link.host().isEmpty() && link.path().isEmpty() && link.hasFragment())
+        scrollToAnchor(link.fragment());
+}
+
+namespace help {
+
+namespace {
+
+QString& currentFile()
+{
+    static QString f;
+    return f;
+}
+
+QPointer<HelpViewer>& openViewer()
+{
+    static QPointer<HelpViewer> v;
+    return v;
+}
+
+class MenuHelpKey : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+            qobject_cast<QMenu*>(watched)) {
+            command(Context, 0);
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void setFile(const QString& file)
+{
+    currentFile() = file;
+}
+
+QString file()
+{
+    return currentFile();
+}
+
+void command(Command command, int data)
+{
+    auto& v = openViewer();
+    if (command == Quit) {
+        delete v.data();
+        return;
+    }
+    if (!v)
+        v = new HelpViewer;
+    v->showTopic(currentFile(), command == Contents ? 0 : data);
+}
+
+HelpViewer* viewer()
+{
+    return openViewer().data();
+}
+
+void installMenuHelpKey()
+{
+    qApp->installEventFilter(new MenuHelpKey(qApp));
+}
+
+} // namespace help
+} // namespace platform

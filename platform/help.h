@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QTextBrowser>
+
+namespace platform {
+
+// The help viewer: a window of its own that shows one help file, an HTML page of
+// ours. It follows links within that file and no others.
+class HelpViewer : public QTextBrowser {
+    Q_OBJECT
+public:
+    HelpViewer();
+    // Loads `file` (a bare name is looked up in the working directory) and shows
+    // the topic with context number `context`: 0 is the contents at the top of
+    // the file, any other number the anchor "context-<n>". A file that cannot be read is said in
+    // the viewer itself.
+    void showTopic(const QString& file, int context);
+    const QString& file() const { return file_; }
+
+private:
+    void follow(const QUrl& link);
+    QString file_;
+};
+
+namespace help {
+
+// Commands of the help system, with their customary numbers.
+enum Command { Context = 1, Quit = 2, Contents = 3 };
+
+void setFile(const QString& file);
+QString file();
+
+// Contents and Context open the viewer on the file now set (Context at topic
+// `data`); Quit closes it. The viewer is created on first use.
+void command(Command command, int data = 0);
+
+// The open viewer, or nullptr.
+HelpViewer* viewer();
+
+// F1 pressed in an open menu asks for topic 0 of the file now set; F1 anywhere
+// else does nothing.
+void installMenuHelpKey();
+
+} // namespace help
+} // namespace platform

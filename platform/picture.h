@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+namespace platform {
+
+class Picture;
+
+// Draws straight into the image a Picture shows, pixel-exact: antialiasing off,
+// ellipses with their right and bottom edges excluded.
+class Canvas {
+public:
+    explicit Canvas(Picture& picture) : picture_(picture) {}
+    void setPen(const QColor& colour, int width = 1);
+    void setBrush(const QColor& colour);
+    void moveTo(int x, int y);
+    void lineTo(int x, int y);
+    // The ellipse inscribed in the rectangle from (x1, y1) to (x2, y2), the right
+    // and bottom edges excluded.
+    void ellipse(int x1, int y1, int x2, int y2);
+
+private:
+    Picture& picture_;
+    QColor pen_ = Qt::black;
+    int penWidth_ = 1;
+    QColor brush_ = Qt::white;
+    QPoint position_;
+};
+
+// A picture control: shows its image unscaled from the top-left pixel, clipped to
+// the control.
+class Picture : public QWidget {
+    Q_OBJECT
+public:
+    explicit Picture(QWidget* parent = nullptr);
+
+    // Replaces the image with the bitmap in `file` (relative names open in the
+    // working directory). Raises Error, leaving the image as it was, when the file
+    // is missing, is not a picture, or is cut short.
+    void loadFromFile(const QString& file);
+    void setImage(const QImage& image);
+    const QImage& image() const { return image_; }
+    Canvas& canvas() { return canvas_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    friend class Canvas;
+    QImage image_;
+    Canvas canvas_{*this};
+};
+
+// Reads a bitmap file whole, or raises Error. A BMP whose pixel data is shorter
+// than its header says is refused: Qt would load it with garbage rows.
+QImage readPicture(const QString& file);
+
+} // namespace platform

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace platform {
+
+class Table;
+
+// One column of a table, as FieldByName gives it: reads the current row's text,
+// and in key-entry mode takes the search key of the index field.
+class Field {
+public:
+    QString asString() const;
+    void setAsString(const QString& text);
+    const QString& name() const { return name_; }
+
+private:
+    friend class Table;
+    Field(Table* table, int column, QString name) : table_(table), column_(column), name_(std::move(name)) {}
+    Table* table_;
+    int column_;
+    QString name_;
+};
+
+// A read-only handle on one table of a database file: rows in the order of the
+// index field, a current row, exact seek by key, first and next.
+//
+// The file is read whole when the handle opens. The program never writes, and
+// nobody changes the tables while it runs, so the snapshot answers every
+// operation exactly as the file would; each handle has its own current row.
+// SQLite is opened read-only and its one query names only the program's own
+// table and index field: nothing typed ever reaches SQL.
+class Table {
+public:
+    // Opens `tableName` (a file in the directory that `alias` names; the table
+    // inside has the file's base name) with `indexField` as its active index.
+    // Raises Error when the file, the table or the index field is missing or the
+    // file is not a database. `component` names the handle in error texts.
+    Table(const QString& alias, const QString& tableName, const QString& indexField,
+          const QString& component = QStringLiteral("Table1"));
+
+    // Key entry: setKey starts it with an empty key, assigning the index field's
+    // text sets the key, gotoKey seeks the row whose key equals it exactly. Found:
+    // that row becomes current. Not found: the current row stays where it was.
+    void setKey();
+    bool gotoKey();
+
+    void first();
+    // On the last row, stays there and sets eof().
+    void next();
+    bool eof() const { return eof_; }
+
+    // Raises Error naming the field when the table has no such column.
+    Field fieldByName(const QString& name);
+
+    int recordCount() const { return int(rows_.size()); }
+    const QString& tableName() const { return tableName_; }
+
+private:
+    friend class Field;
+    QString component_;
+    QString tableName_;
+    QStringList columns_;
+    int indexColumn_ = -1;
+    std::vector<QStringList> rows_;
+    QHash<QString, int> rowOfKey_;
+    int current_ = 0;
+    bool eof_ = false;
+    bool keyMode_ = false;
+    QString key_;
+};
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#include "acupointtable.h"
+
+namespace records {
+
+QString toQString(std::u16string_view s)
+{
+    return QString::fromUtf16(s.data(), qsizetype(s.size()));
+}
+
+QString AcupointRecord::text(Column column) const
+{
+    return table_.fieldByName(toQString(columnName(column))).asString();
+}
+
+AcupointTable::AcupointTable()
+    : table_(toQString(kAcupointAlias), toQString(kAcupointTable), toQString(columnName(Column::Name)))
+{
+}
+
+bool AcupointTable::lookup(const QString& name)
+{
+    table_.setKey();
+    table_.fieldByName(toQString(columnName(Column::Name))).setAsString(name);
+    return table_.gotoKey();
+}
+
+} // namespace records

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/table.h"
+#include "records/columns.h"
+
+namespace records {
+
+QString toQString(std::u16string_view s);
+
+// One row of the acupoint table as the views read it: each column's text, read
+// from the handle's current row when asked for, so a missing column fails at the
+// read that needs it.
+class AcupointRecord {
+public:
+    explicit AcupointRecord(platform::Table& table) : table_(table) {}
+    QString text(Column column) const;
+
+private:
+    platform::Table& table_;
+};
+
+// A view's own handle on the acupoint table (alias PTS, xwsjk.DB, index 穴名).
+class AcupointTable {
+public:
+    AcupointTable();
+
+    // Exact lookup by name, as typed: SetKey, the key into 穴名, GotoKey. Found:
+    // that row becomes current. Not found: the current row stays.
+    bool lookup(const QString& name);
+    AcupointRecord record() { return AcupointRecord(table_); }
+    platform::Table& table() { return table_; }
+
+private:
+    platform::Table table_;
+};
+
+} // namespace records

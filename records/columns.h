@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace records {
+
+// The columns of the acupoint table, in the order of the source files. The first
+// ten are the ones the views read; 拼音 and 代码 serve finding points by pinyin
+// and standard code.
+enum class Column { Name, Meridian, Location, Indications, Technique, Category, Notes, Pinyin, Code, Figure, X, Y };
+
+inline constexpr std::array<std::u16string_view, 12> kColumnNames{
+    u"穴名",   // point name, the key
+    u"归经",   // meridian
+    u"定位",   // location
+    u"主治",   // indications
+    u"操作",   // technique
+    u"特定穴", // special-point categories
+    u"附注",   // notes
+    u"拼音",   // pinyin with tone marks, one syllable per character
+    u"代码",   // standard code (LU1, EX-HN1 …)
+    u"图序",   // atlas figure number
+    u"横座标", // x of the point's centre on that figure
+    u"纵座标", // y of the point's centre
+};
+
+constexpr std::u16string_view columnName(Column c)
+{
+    return kColumnNames[static_cast<size_t>(c)];
+}
+
+// The database file, its alias and its index field.
+inline constexpr std::u16string_view kAcupointAlias = u"PTS";
+inline constexpr std::u16string_view kAcupointTable = u"xwsjk.DB";
+
+} // namespace records

@@ -1,0 +1,83 @@
+#include "platform/help.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The help viewer shows our HTML help file at its contents, answers a topic
+// request, follows only links inside the file, and closes on request.
+class TestHelp : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir::setCurrent(QStringLiteral(MZ_DATA_DIR)));
+        platform::help::installMenuHelpKey();
+    }
+    void cleanup() { platform::help::command(platform::help::Quit); }
+
+    void contentsOfTheRealHelpFile()
+    {
+        platform::help::setFile(QStringLiteral("qmhelp.hlp"));
+        platform::help::command(platform::help::Contents);
+        platform::HelpViewer* v = platform::help::viewer();
+        QVERIFY(v && v->isVisible());
+        QVERIFY(v->toPlainText().contains(QStringLiteral("穴名查询")));
+        QCOMPARE(v->verticalScrollBar()->value(), 0);
+    }
+
+    void followsOnlyLinksInsideTheFile()
+    {
+        platform::help::setFile(QStringLiteral("qmhelp.hlp"));
+        platform::help::command(platform::help::Contents);
+        platform::HelpViewer* v = platform::help::viewer();
+        const QString before = v->toHtml();
+        for (const char* link : {"https://example.org/", "file:///etc/passwd", "other.html#x", "/etc/hosts"})
+            emit v->anchorClicked(QUrl(QString::fromLatin1(link)));
+        QCOMPARE(v->toHtml(), before);
+        QCOMPARE(v->source(), QUrl());
+        v->resize(300, 200); // small enough that a jump scrolls
+        QCoreApplication::processEvents();
+        emit v->anchorClicked(QUrl(QStringLiteral("#tips")));
+        QVERIFY(v->verticalScrollBar()->value() > 0);
+    }
+
+    void missingFileIsSaidInTheViewer()
+    {
+        platform::help::setFile(dir_.filePath(QStringLiteral("none.hlp")));
+        platform::help::command(platform::help::Contents);
+        QVERIFY(platform::help::viewer()->toPlainText().contains(QStringLiteral("无法读取帮助文件")));
+    }
+
+    void quitClosesTheViewer()
+    {
+        platform::help::setFile(QStringLiteral("qmhelp.hlp"));
+        platform::help::command(platform::help::Contents);
+        QVERIFY(platform::help::viewer());
+        platform::help::command(platform::help::Quit);
+        QVERIFY(!platform::help::viewer());
+    }
+
+    void f1InAnOpenMenuAsksForTopicZero()
+    {
+        platform::help::setFile(QStringLiteral("qmhelp.hlp"));
+        QWidget w;
+        QTest::keyClick(&w, Qt::Key_F1);
+        QVERIFY(!platform::help::viewer()); // no menu open: nothing
+        QMenu menu;
+        menu.addAction(QStringLiteral("索引"));
+        menu.popup(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QTest::keyClick(&menu, Qt::Key_F1);
+        QVERIFY(platform::help::viewer() && platform::help::viewer()->isVisible());
+        QCOMPARE(platform::help::viewer()->file(), QStringLiteral("qmhelp.hlp"));
+    }
+};
+
+QTEST_MAIN(TestHelp)
+#include "tst_help.moc"

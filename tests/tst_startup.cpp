@@ -1,0 +1,239 @@
+#include "app/windowset.h"
+#include "platform/datadir.h"
+#include "platform/help.h"
+#include "records/nameview.h"
+#include "testsupport.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QMenuBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Every file below `dir` with a digest of its content and its modification time.
+QStringList snapshot(const QString& dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        files << path + u' ' + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex()) +
+                     u' ' + QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<app::WindowSet> windows_;
+    QWidget* window(const char* name) const { return windows_->find(QString::fromLatin1(name)); }
+    QAction* item(const char* view, const char* name) const
+    {
+        return window(view)->findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->findChild<QAction*>(QLatin1String(name));
+    }
+
+private slots:
+    void init()
+    {
+        platform::setDataDirectory(QStringLiteral(MZ_DATA_DIR));
+        QDir::setCurrent(QStringLiteral(MZ_DATA_DIR));
+        windows_ = std::make_unique<app::WindowSet>();
+        windows_->create();
+    }
+    void cleanup()
+    {
+        windows_.reset();
+        platform::help::command(platform::help::Quit);
+    }
+
+    void windowsAreCreatedInOrderAndHidden()
+    {
+        QCOMPARE(windows_->names(), (QStringList{QStringLiteral("TForm1"), QStringLiteral("TForm2"),
+                                                 QStringLiteral("TAboutBox")}));
+        QCOMPARE(windows_->mainWindow(), window("TForm1"));
+        for (const QString& n : windows_->names())
+            QVERIFY2(!windows_->find(n)->isVisible(), qPrintable(n));
+        QCOMPARE(window("TForm2")->windowTitle(), app::kEditionCaption);
+    }
+
+    void emblemShowsTheSameNameQueryView()
+    {
+        QWidget* main = window("TForm1");
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        auto* emblem = main->findChild<QLabel*>(QStringLiteral("Image1"));
+        QCOMPARE(emblem->geometry(), QRect(303, 141, 200, 200));
+        QTest::mouseClick(emblem, Qt::LeftButton, {}, QPoint(100, 100));
+        auto* view = qobject_cast<records::TForm2*>(window("TForm2"));
+        QVERIFY(view->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        testsupport::commitText(view->Edit6, QStringLiteral("中府"));
+        QTest::keyClick(view->Edit6, Qt::Key_Return);
+        const QString shown = view->findChild<QLabel*>(QStringLiteral("Label11"))->text();
+        QVERIFY(!shown.isEmpty());
+        view->close(); // hides only
+        QTest::mouseClick(emblem, Qt::LeftButton, {}, QPoint(100, 100));
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->Edit6->text(), QStringLiteral("中府"));
+        QCOMPARE(view->findChild<QLabel*>(QStringLiteral("Label11"))->text(), shown);
+        QCOMPARE(windows_->names().count(QStringLiteral("TForm2")), 1);
+    }
+
+    void menuItemsCarryTheirNames_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("TForm2 穴名查询") << "TForm2" << "N2" << "穴名查询";
+        QTest::newRow("TForm2 经络查询") << "TForm2" << "N1" << "经络查询";
+        QTest::newRow("TForm2 first page") << "TForm2" << "N6" << "手太阴肺经";
+        QTest::newRow("TForm2 last page") << "TForm2" << "N20" << "经外奇穴";
+        QTest::newRow("TForm2 图谱查询") << "TForm2" << "N3" << "图谱查询";
+        QTest::newRow("TForm2 经络走向") << "TForm2" << "N21" << "经络走向";
+        QTest::newRow("TForm2 帮助") << "TForm2" << "N4" << "帮助";
+        QTest::newRow("TForm2 索引") << "TForm2" << "N22" << "索引";
+        QTest::newRow("TForm2 关于") << "TForm2" << "N23" << "关于...";
+        QTest::newRow("TForm2 休息") << "TForm2" << "N5" << "休息";
+    }
+    void menuItemsCarryTheirNames()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        QAction* a = this->item(view.toLatin1().constData(), item.toLatin1().constData());
+        QVERIFY(a);
+        QCOMPARE(a->text(), caption);
+        QVERIFY(a->shortcut().isEmpty() && !a->isCheckable() && a->isEnabled());
+    }
+
+    void ownItemDoesNothingAndAboutIsOneBox()
+    {
+        auto* view = qobject_cast<records::TForm2*>(window("TForm2"));
+        view->show();
+        testsupport::commitText(view->Edit6, QStringLiteral("云门"));
+        item("TForm2", "N2")->trigger();
+        QCOMPARE(view->Edit6->text(), QStringLiteral("云门"));
+        QVERIFY(view->isVisible());
+
+        item("TForm2", "N23")->trigger();
+        QWidget* about = window("TAboutBox");
+        QVERIFY(about->isVisible());
+        QVERIFY(!about->isModal());
+        const QPoint placed = about->pos();
+        item("TForm2", "N23")->trigger();
+        QCOMPARE(about->pos(), placed);
+        int boxes = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            boxes += w->objectName() == QStringLiteral("TAboutBox");
+        QCOMPARE(boxes, 1);
+
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QTest::keyClick(about, Qt::Key_Escape);
+        QVERIFY(about->isVisible());
+        QTest::keyClick(about, Qt::Key_Return); // OK is the default button
+        QVERIFY(!about->isVisible());
+    }
+
+    void indexOpensTheHelpContents()
+    {
+        platform::help::setFile(QStringLiteral("elsewhere.hlp"));
+        item("TForm2", "N22")->trigger();
+        QCOMPARE(platform::help::file(), QStringLiteral("qmhelp.hlp"));
+        QVERIFY(platform::help::viewer() && platform::help::viewer()->isVisible());
+        QVERIFY(platform::help::viewer()->toPlainText().contains(QStringLiteral("穴名查询")));
+        item("TForm2", "N22")->trigger();
+        QCOMPARE(platform::help::file(), QStringLiteral("qmhelp.hlp"));
+    }
+
+    void restClosesTheMainWindow()
+    {
+        window("TForm1")->show();
+        window("TForm2")->show();
+        window("TAboutBox")->show();
+        item("TForm2", "N5")->trigger();
+        QVERIFY(!window("TForm1")->isVisible());
+    }
+};
+
+// The whole program: start-up, the event loop, and its end.
+class TestRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void restEndsTheProgramAndNothingIsWritten()
+    {
+        platform::setDataDirectory(QStringLiteral(MZ_DATA_DIR));
+        const QStringList before = snapshot(QStringLiteral(MZ_DATA_DIR));
+        QTimer::singleShot(50, [] {
+            QWidget* main = QApplication::activeWindow();
+            QVERIFY(main && main->objectName() == QStringLiteral("TForm1") && main->isFullScreen());
+            auto* emblem = main->findChild<QLabel*>(QStringLiteral("Image1"));
+            QTest::mouseClick(emblem, Qt::LeftButton, {}, QPoint(50, 50));
+            QWidget* view = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("TForm2"))
+                    view = w;
+            QVERIFY(view && view->isVisible());
+            view->findChild<QAction*>(QStringLiteral("N5"))->trigger();
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { QApplication::exit(99); });
+        watchdog.start(20000);
+        QCOMPARE(app::run(), 0);
+        QCOMPARE(snapshot(QStringLiteral(MZ_DATA_DIR)), before);
+        QCOMPARE(snapshot(qEnvironmentVariable("HOME")), QStringList()); // nothing in HOME either
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(w->objectName().isEmpty() || w->objectName() == QStringLiteral("ErrorReport"),
+                     qPrintable(w->objectName()));
+    }
+
+    void brokenTableStopsStartUp_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a database") << QByteArray(2048, '\x7f');
+    }
+    void brokenTableStopsStartUp()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir data;
+        QFile::copy(QStringLiteral(MZ_DATA_DIR "/qmhelp.hlp"), data.filePath(QStringLiteral("qmhelp.hlp")));
+        if (!content.isEmpty()) {
+            QFile f(data.filePath(QStringLiteral("xwsjk.DB")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        platform::setDataDirectory(data.path());
+        testsupport::ModalAnswerer answerer;
+        QCOMPARE(app::run(), 1);
+        QCOMPARE(answerer.seen.size(), size_t(1));
+        QCOMPARE(answerer.seen[0].title, QStringLiteral("明针图录"));
+        QVERIFY2(answerer.seen[0].text.contains(QStringLiteral("xwsjk.DB")), qPrintable(answerer.seen[0].text));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(w->objectName().isEmpty() || w->objectName() == QStringLiteral("ErrorReport"),
+                     qPrintable(w->objectName()));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
+    QApplication application(argc, argv);
+    TestStartup a;
+    TestRun b;
+    return QTest::qExec(&a, argc, argv) | QTest::qExec(&b, argc, argv);
+}
+#include "tst_startup.moc"

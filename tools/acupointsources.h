@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+#include <vector>
+
+namespace tools {
+
+// A fault in a source file, with its file and line.
+class SourceError : public std::runtime_error {
+public:
+    explicit SourceError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+struct PointRow {
+    QString file;
+    int line = 0;
+    QStringList fields; // one per column of records::kColumnNames
+};
+
+// Reads the acupoint sources: UTF-8 text, `#` comment lines, a header naming the
+// columns exactly, then one TAB-separated line per point. Raises SourceError on
+// anything malformed: a wrong header or column count, a duplicate or empty name,
+// a field with surrounding blanks or control characters, text that is not UTF-8.
+std::vector<PointRow> readAcupointSources(const QStringList& files);
+
+// Writes the rows as the acupoint table (xwsjk, every column text, a unique
+// index on 穴名 in GBK order) to `path`, replacing it only once it is complete.
+void writeAcupointDatabase(const std::vector<PointRow>& rows, const QString& path);
+
+} // namespace tools

@@ -1,0 +1,38 @@
+// Renders an SVG drawing to a picture file at the drawing's own size:
+//   render-svg INPUT.svg OUTPUT.(png|bmp)
+// BMP files are written with 24-bit pixels.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: render-svg INPUT.svg OUTPUT.png|bmp\n");
+        return 2;
+    }
+    QSvgRenderer svg(args[1]);
+    if (!svg.isValid()) {
+        std::fprintf(stderr, "render-svg: %s is not a valid SVG drawing\n", qPrintable(args[1]));
+        return 1;
+    }
+    QImage image(svg.defaultSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        svg.render(&painter);
+    }
+    const bool bmp = args[2].endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
+    if (!(bmp ? image.convertToFormat(QImage::Format_RGB888) : image).save(args[2])) {
+        std::fprintf(stderr, "render-svg: cannot write %s\n", qPrintable(args[2]));
+        return 1;
+    }
+    return 0;
+}
