@@ -173,18 +173,27 @@ private slots:
     {
         platform::setDataDirectory(QStringLiteral(MZ_DATA_DIR));
         const QStringList before = snapshot(QStringLiteral(MZ_DATA_DIR));
-        QTimer::singleShot(50, [] {
-            QWidget* main = QApplication::activeWindow();
-            QVERIFY(main && main->objectName() == QStringLiteral("TForm1") && main->isFullScreen());
-            auto* emblem = main->findChild<QLabel*>(QStringLiteral("Image1"));
-            QTest::mouseClick(emblem, Qt::LeftButton, {}, QPoint(50, 50));
-            QWidget* view = nullptr;
+        auto topLevel = [](const QString& name) -> QWidget* {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QStringLiteral("TForm2"))
-                    view = w;
+                if (w->objectName() == name)
+                    return w;
+            return nullptr;
+        };
+        // Acts once the event loop runs with the main window shown.
+        QTimer user;
+        user.setInterval(10);
+        connect(&user, &QTimer::timeout, [&] {
+            QWidget* main = topLevel(QStringLiteral("TForm1"));
+            if (!main || !main->isVisible())
+                return;
+            user.stop();
+            QVERIFY(main->isFullScreen());
+            QTest::mouseClick(main->findChild<QLabel*>(QStringLiteral("Image1")), Qt::LeftButton, {}, QPoint(50, 50));
+            QWidget* view = topLevel(QStringLiteral("TForm2"));
             QVERIFY(view && view->isVisible());
             view->findChild<QAction*>(QStringLiteral("N5"))->trigger();
         });
+        user.start();
         QTimer watchdog;
         watchdog.setSingleShot(true);
         connect(&watchdog, &QTimer::timeout, [] { QApplication::exit(99); });

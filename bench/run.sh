@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Start-up time and peak memory of the program against an empty Qt program
+# built the same way, and instructions per Enter lookup. Needs a built tree
+# (bash scripts/start.sh or scripts/check.sh) and valgrind.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=${1:-build/bin}
+runs=${RUNS:-20}
+export QT_QPA_PLATFORM=offscreen
+for p in time valgrind; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null
+done
+
+measure() { # program -> "median-ms peak-KiB"
+  local times=() rss=0
+  for _ in $(seq "$runs"); do
+    local out
+    out=$( { /usr/bin/time -f '%e %M' "$1" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    times+=("$(echo "$out" | awk '{print $1 * 1000}')")
+    rss=$(echo "$out" | awk -v r="$rss" '{print ($2 > r) ? $2 : r}')
+  done
+  printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')" "$rss"
+}
+
+read -r empty_ms empty_kb < <(measure "$bin/bench-empty-app")
+read -r app_ms app_kb < <(measure "$bin/bench-startup")
+echo "start-up to idle (median of $runs): program ${app_ms} ms, empty Qt program ${empty_ms} ms, ratio $(awk -v a="$app_ms" -v b="$empty_ms" 'BEGIN {printf "%.2f", a / b}')"
+echo "peak RSS: program ${app_kb} KiB, empty Qt program ${empty_kb} KiB, ratio $(awk -v a="$app_kb" -v b="$empty_kb" 'BEGIN {printf "%.2f", a / b}')"
+
+if command -v valgrind >/dev/null; then
+  out=$(mktemp -d)
+  for n in 100 200; do
+    valgrind --tool=callgrind --callgrind-out-file="$out/cg.$n" \
+      --toggle-collect='records::TForm2::Edit6KeyPress(QChar)' "$bin/bench-lookup" "$n" >/dev/null 2>&1
+  done
+  ir() { callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}'; }
+  a=$(ir "$out/cg.100"); b=$(ir "$out/cg.200")
+  echo "instructions per Enter lookup (found and not found, mixed): $(( (b - a) / 100 ))"
+  rm -rf "$out"
+fi

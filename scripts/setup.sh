@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program needs to build, run and be tested,
+# and only those that are missing: quick when everything is there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake
+  qt6-base-dev qt6-svg-dev libsqlite3-dev    # Qt 6 Widgets and Svg, SQLite
+  qt6-qpa-plugins                            # xcb and offscreen platforms
+  fonts-arphic-ukai fonts-wqy-microhei       # the faces the layouts ask for
+  xvfb xauth                                 # a display when the machine has none
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
