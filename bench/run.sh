@@ -13,13 +13,16 @@ for p in time valgrind; do
 done
 
 measure() { # program -> "median-ms peak-KiB"
-  local times=() rss=0
+  local times=() rss=0 stats
+  stats=$(mktemp)
   for _ in $(seq "$runs"); do
-    local out
-    out=$( { /usr/bin/time -f '%e %M' "$1" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-    times+=("$(echo "$out" | awk '{print $1 * 1000}')")
-    rss=$(echo "$out" | awk -v r="$rss" '{print ($2 > r) ? $2 : r}')
+    local t0=$EPOCHREALTIME
+    /usr/bin/time -o "$stats" -f '%M' "$1" >/dev/null 2>&1
+    local t1=$EPOCHREALTIME
+    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f", (b - a) * 1000}')")
+    rss=$(awk -v r="$rss" '{print ($1 > r) ? $1 : r}' "$stats")
   done
+  rm -f "$stats"
   printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')" "$rss"
 }
 
