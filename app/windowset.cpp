@@ -6,50 +6,26 @@
 #include "platform/error.h"
 #include "platform/errorreport.h"
 #include "platform/help.h"
+#include "meridians/pageview.h"
 #include "records/nameview.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
 
-#include <string_view>
 
 namespace app {
 
 namespace {
 
+// A view carries the edition caption and the shared menu.
 template <typename View>
-std::unique_ptr<QWidget> makeView(Navigator& navigator)
+std::unique_ptr<QWidget> asView(std::unique_ptr<View> view, Navigator& navigator)
 {
-    auto view = std::make_unique<View>();
     view->setWindowTitle(kEditionCaption);
     navigator.attachMenu(view.get());
     return view;
 }
-
-std::unique_ptr<QWidget> makeMainWindow(Navigator& navigator)
-{
-    auto main = std::make_unique<TForm1>([&navigator] { navigator.show(u"TForm2"); });
-    navigator.setMainWindow(main.get());
-    return main;
-}
-
-std::unique_ptr<QWidget> makeAboutBox(Navigator&)
-{
-    return std::make_unique<TAboutBox>();
-}
-
-// Creation order: the main window first, then the views, the about box last.
-struct WindowSpec {
-    std::string_view name;
-    std::unique_ptr<QWidget> (*create)(Navigator&);
-};
-
-constexpr WindowSpec kWindowSet[] = {
-    {"TForm1", makeMainWindow},
-    {"TForm2", makeView<records::TForm2>},
-    {"TAboutBox", makeAboutBox},
-};
 
 } // namespace
 
@@ -64,12 +40,18 @@ WindowSet::~WindowSet()
 
 void WindowSet::create()
 {
-    for (const WindowSpec& spec : kWindowSet) {
-        std::unique_ptr<QWidget> window = spec.create(navigator_);
-        Q_ASSERT(window->objectName() == QLatin1String(spec.name.data(), qsizetype(spec.name.size())));
+    // Creation order: the main window first, then the views, the about box last.
+    auto add = [this](std::unique_ptr<QWidget> window) {
         navigator_.add(window.get());
         windows_.push_back(std::move(window));
-    }
+    };
+    auto main = std::make_unique<TForm1>([this] { navigator_.show(u"TForm2"); });
+    navigator_.setMainWindow(main.get());
+    add(std::move(main));
+    add(asView(std::make_unique<records::TForm2>(), navigator_));
+    for (const meridians::MeridianPage& page : meridians::kMeridianCatalogue)
+        add(asView(std::make_unique<meridians::MeridianPageView>(page), navigator_));
+    add(std::make_unique<TAboutBox>());
 }
 
 QWidget* WindowSet::mainWindow() const

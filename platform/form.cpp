@@ -38,6 +38,7 @@ QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int 
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setFont(font);
     if (colour.isValid()) {
         QPalette p = l->palette();

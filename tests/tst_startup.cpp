@@ -1,11 +1,13 @@
 #include "app/windowset.h"
 #include "platform/datadir.h"
 #include "platform/help.h"
+#include "meridians/catalogue.h"
 #include "records/nameview.h"
 #include "testsupport.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
@@ -57,8 +59,11 @@ private slots:
 
     void windowsAreCreatedInOrderAndHidden()
     {
-        QCOMPARE(windows_->names(), (QStringList{QStringLiteral("TForm1"), QStringLiteral("TForm2"),
-                                                 QStringLiteral("TAboutBox")}));
+        QStringList order{QStringLiteral("TForm1"), QStringLiteral("TForm2")};
+        for (int i = 3; i <= 16; ++i)
+            order << QStringLiteral("TForm%1").arg(i);
+        order << QStringLiteral("Tform17") << QStringLiteral("TAboutBox");
+        QCOMPARE(windows_->names(), order);
         QCOMPARE(windows_->mainWindow(), window("TForm1"));
         for (const QString& n : windows_->names())
             QVERIFY2(!windows_->find(n)->isVisible(), qPrintable(n));
@@ -103,6 +108,17 @@ private slots:
         QTest::newRow("TForm2 索引") << "TForm2" << "N22" << "索引";
         QTest::newRow("TForm2 关于") << "TForm2" << "N23" << "关于...";
         QTest::newRow("TForm2 休息") << "TForm2" << "N5" << "休息";
+        QTest::newRow("TForm3 手太阴肺经") << "TForm3" << "N3" << "手太阴肺经";
+        QTest::newRow("TForm3 图谱查询") << "TForm3" << "N18" << "图谱查询";
+        QTest::newRow("TForm3 帮助") << "TForm3" << "N28" << "帮助";
+        QTest::newRow("TForm3 索引") << "TForm3" << "N20" << "索引";
+        QTest::newRow("TForm3 关于") << "TForm3" << "N21" << "关于...";
+        QTest::newRow("TForm3 休息") << "TForm3" << "N29" << "休息";
+        QTest::newRow("TForm7 帮助") << "TForm7" << "N20" << "帮助";
+        QTest::newRow("TForm7 索引") << "TForm7" << "N21" << "索引";
+        QTest::newRow("TForm7 关于") << "TForm7" << "N22" << "关于...";
+        QTest::newRow("TForm15 手少阳三焦经") << "TForm15" << "N12" << "手少阳三焦经";
+        QTest::newRow("Tform17 经外奇穴") << "Tform17" << "N17" << "经外奇穴";
     }
     void menuItemsCarryTheirNames()
     {
@@ -113,6 +129,32 @@ private slots:
         QVERIFY(a);
         QCOMPARE(a->text(), caption);
         QVERIFY(a->shortcut().isEmpty() && !a->isCheckable() && a->isEnabled());
+    }
+
+    // Every page item reaches its page from every view, the "督脉" page's
+    // "手少阳三焦经" included; a page's own item leaves it as it is.
+    void pageItemsReachEveryPageFromEveryView()
+    {
+        QStringList views{QStringLiteral("TForm2")};
+        for (const auto& page : meridians::kMeridianCatalogue)
+            views << QString::fromLatin1(page.view.data(), qsizetype(page.view.size()));
+        for (const QString& from : views) {
+            QWidget* view = windows_->find(from);
+            auto* pages = view->findChild<QMenuBar*>()->findChild<QMenu*>(
+                from == QStringLiteral("TForm2") ? QStringLiteral("N1") : QStringLiteral("N2"));
+            QCOMPARE(pages->title(), QStringLiteral("经络查询"));
+            QCOMPARE(pages->actions().size(), 15);
+            for (int i = 0; i < 15; ++i) {
+                QWidget* target = windows_->find(views[i + 1]);
+                target->hide();
+                view->show();
+                pages->actions()[i]->trigger();
+                QVERIFY2(target->isVisible(), qPrintable(from + u' ' + views[i + 1]));
+                QCOMPARE(pages->actions()[i]->text(), target->findChild<QLabel*>(
+                    QStringLiteral("Label%1").arg(meridians::kMeridianCatalogue[size_t(i)].names.size() + 1))->text());
+            }
+            view->hide();
+        }
     }
 
     void ownItemDoesNothingAndAboutIsOneBox()

@@ -1,0 +1,89 @@
+#include "pageview.h"
+
+#include "platform/errorreport.h"
+
+#include <QMouseEvent>
+
+namespace meridians {
+
+namespace {
+
+QString text(std::u16string_view s)
+{
+    return QString::fromUtf16(s.data(), qsizetype(s.size()));
+}
+
+constexpr records::Column kDetailColumns[] = {records::Column::Location, records::Column::Indications,
+                                              records::Column::Technique, records::Column::Category,
+                                              records::Column::Notes};
+
+std::vector<records::DetailPanel::Row> buildDetail(platform::Form& form, const DetailLayout& d, int firstLabel)
+{
+    std::vector<records::DetailPanel::Row> rows;
+    for (int r = 0; r < 5; ++r) {
+        const records::Column column = kDetailColumns[r];
+        form.label(QStringLiteral("Label%1").arg(firstLabel + r), records::toQString(records::columnName(column)),
+                   d.captionLeft, d.captionTops[r], platform::pixelFont(platform::kCaptionFace, 21), Qt::blue);
+        form.bevel(QStringLiteral("Bevel%1").arg(r + 1),
+                   QRect(d.bevelLeft, d.bevelTops[r], d.bevelWidth, d.bevelHeights[r]));
+        QLabel* value = form.label(QStringLiteral("Label%1").arg(firstLabel + 5 + r), QString(), d.valueLeft,
+                                   d.valueTops[r], platform::pixelFont(platform::kTextFace, d.valueFontPixels[r]),
+                                   QColor(), QSize(d.valueWidth, d.valueHeights[r]));
+        rows.push_back({column, value});
+    }
+    return rows;
+}
+
+} // namespace
+
+MeridianPageView::MeridianPageView(const MeridianPage& page)
+    : platform::Form(QString::fromLatin1(page.view.data(), qsizetype(page.view.size()))), page_(page),
+      panel_(buildDetail(*this, *page.detail, int(page.names.size()) + 2))
+{
+    label(QStringLiteral("Label%1").arg(page.names.size() + 1), text(page.title), page.titlePosition.x,
+          page.titlePosition.y, platform::pixelFont(platform::kTitleFace, 32, true), Qt::blue);
+
+    // Names are sized to their text: 18 px a character and 24 high at 19 px,
+    // 16 px a character and 20 high at 16 px.
+    const QFont font = platform::pixelFont(platform::kTextFace, page.namePixels);
+    const int charWidth = page.namePixels == 16 ? 16 : 18;
+    const int height = page.namePixels == 16 ? 20 : 24;
+    for (size_t i = 0; i < page.names.size(); ++i) {
+        const QString name = text(page.names[i]);
+        QLabel* l = label(QStringLiteral("Label%1").arg(i + 1), name, page.columnLefts[i % 10],
+                          page.rowTops[i / 10], font, QColor(), QSize(charWidth * int(name.size()), height));
+        l->installEventFilter(this);
+        names_.push_back(l);
+    }
+    platform::guarded([this] { FormCreate(); });
+}
+
+void MeridianPageView::FormCreate()
+{
+    if (!page_.startPoint.empty())
+        ShowPoint(text(page_.startPoint));
+}
+
+bool MeridianPageView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        auto* l = qobject_cast<QLabel*>(watched);
+        if (l && l->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()) &&
+            std::find(names_.begin(), names_.end(), l) != names_.end())
+            platform::guarded([&] { PointNameClick(l); });
+    }
+    return platform::Form::eventFilter(watched, event);
+}
+
+void MeridianPageView::PointNameClick(QLabel* label)
+{
+    ShowPoint(label->text());
+}
+
+void MeridianPageView::ShowPoint(const QString& name)
+{
+    if (Table1.lookup(name))
+        panel_.fill(Table1.record());
+}
+
+} // namespace meridians

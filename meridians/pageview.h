@@ -1,0 +1,43 @@
+#pragma once
+
+#include "meridians/catalogue.h"
+#include "platform/form.h"
+#include "records/acupointtable.h"
+#include "records/detailpanel.h"
+
+#include <vector>
+
+namespace meridians {
+
+// One meridian page: its title, its point names in rows of ten, and five detail
+// rows. A click on a name shows that point's fields. One class for all fifteen
+// pages, built from the page's catalogue row.
+class MeridianPageView : public platform::Form {
+    Q_OBJECT
+public:
+    explicit MeridianPageView(const MeridianPage& page);
+
+    // Looks `name` up on this view's own handle; found: the five rows show the
+    // point, not found: the rows keep what they showed.
+    void ShowPoint(const QString& name);
+    // The one click handler of every name label.
+    void PointNameClick(QLabel* label);
+    // Creation handler: shows the page's start point, if it has one.
+    void FormCreate();
+
+    const MeridianPage& page() const { return page_; }
+    records::DetailPanel& panel() { return panel_; }
+    const std::vector<QLabel*>& nameLabels() const { return names_; }
+    records::AcupointTable& table() { return Table1; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    const MeridianPage& page_;
+    records::AcupointTable Table1;
+    std::vector<QLabel*> names_;
+    records::DetailPanel panel_;
+};
+
+} // namespace meridians
