@@ -32,7 +32,7 @@ private slots:
         for (int i = 0; i < t.recordCount(); ++i, t.next())
             points_.push_back({f(u"穴名"), f(u"归经"), f(u"定位"), f(u"主治"), f(u"操作"), f(u"特定穴"), f(u"拼音"),
                                f(u"代码")});
-        QVERIFY(points_.size() >= 31);
+        QCOMPARE(points_.size(), size_t(406));
     }
 
     void everyRowHasItsTexts()
@@ -85,8 +85,6 @@ private slots:
                     if (i == k || (i.startsWith(k + u'（') && k.endsWith(u'穴') && kinds.indexOf(k) >= 3))
                         found[p.meridian][k] << p.name;
         for (const QString& channel : regular) {
-            if (!found.count(channel))
-                continue; // pages not yet written are checked by the catalogue test
             for (const QString& k : kinds)
                 QVERIFY2(found[channel][k].size() == 1,
                          qPrintable(channel + u' ' + k + QStringLiteral(": ") + found[channel][k].join(u',')));
