@@ -93,17 +93,22 @@ void Canvas::lineTo(int x, int y)
     position_ = QPoint(x, y);
 }
 
+void drawEllipse(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth, const QColor& brush)
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(pen, penWidth));
+    painter.setBrush(brush);
+    // With a 1-pixel pen QPainter's outline covers one pixel more to the right and
+    // bottom than its rectangle, so the rectangle is one smaller.
+    painter.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
 void Canvas::ellipse(int x1, int y1, int x2, int y2)
 {
     if (picture_.image_.isNull())
         return;
-    QPainter painter(&picture_.image_);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(pen_, penWidth_));
-    painter.setBrush(brush_);
-    // With a 1-pixel pen QPainter's outline covers one pixel more to the right and
-    // bottom than its rectangle, so the rectangle is one smaller.
-    painter.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+    drawEllipse(picture_.image_, x1, y1, x2, y2, pen_, penWidth_, brush_);
     picture_.update();
 }
 
