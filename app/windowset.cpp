@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/errorreport.h"
 #include "platform/help.h"
+#include "atlas/atlasview.h"
 #include "meridians/pageview.h"
 #include "records/nameview.h"
 
@@ -20,10 +21,11 @@ namespace {
 
 // A view carries the edition caption and the shared menu.
 template <typename View>
-std::unique_ptr<QWidget> asView(std::unique_ptr<View> view, Navigator& navigator)
+std::unique_ptr<QWidget> asView(std::unique_ptr<View> view, Navigator& navigator,
+                                const std::function<void(QMenu*)>& figureMenu = {})
 {
     view->setWindowTitle(kEditionCaption);
-    navigator.attachMenu(view.get());
+    navigator.attachMenu(view.get(), figureMenu);
     return view;
 }
 
@@ -51,6 +53,10 @@ void WindowSet::create()
     add(asView(std::make_unique<records::TForm2>(), navigator_));
     for (const meridians::MeridianPage& page : meridians::kMeridianCatalogue)
         add(asView(std::make_unique<meridians::MeridianPageView>(page), navigator_));
+    auto atlasView = std::make_unique<atlas::TForm18>();
+    atlas::TForm18* atlas = atlasView.get();
+    add(asView(std::move(atlasView), navigator_, [atlas](QMenu* menu) { atlas->buildFigureMenu(menu); }));
+    platform::showWindow(atlas); // open behind the main window from the start
     add(std::make_unique<TAboutBox>());
 }
 

@@ -40,5 +40,15 @@ if command -v valgrind >/dev/null; then
   ir() { callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}'; }
   a=$(ir "$out/cg.100"); b=$(ir "$out/cg.200")
   echo "instructions per Enter lookup (found and not found, mixed): $(( (b - a) / 100 ))"
+  # Moves: 100 more moves (and 10 more presses) between the two runs; presses
+  # counted on their own.
+  for n in 100 200; do
+    valgrind --tool=callgrind --callgrind-out-file="$out/mv.$n" \
+      --toggle-collect='atlas::TForm18::Image1MouseMove(int, int)' "$bin/bench-atlas" "$n" >/dev/null 2>&1
+    valgrind --tool=callgrind --callgrind-out-file="$out/pr.$n" \
+      --toggle-collect='atlas::TForm18::Image1MouseDown(int, int)' "$bin/bench-atlas" "$n" >/dev/null 2>&1
+  done
+  echo "instructions per pointer move on the atlas (full scan): $(( ($(ir "$out/mv.200") - $(ir "$out/mv.100")) / 100 ))"
+  echo "instructions per press on the atlas (reload + scan + mark): $(( ($(ir "$out/pr.200") - $(ir "$out/pr.100")) / 10 ))"
   rm -rf "$out"
 fi

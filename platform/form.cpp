@@ -64,6 +64,13 @@ QFrame* addBevel(QWidget* parent, const QString& name, const QRect& geometry, bo
     return f;
 }
 
+QChar keyChar(const QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return QChar(13);
+    return event->text().isEmpty() ? QChar() : event->text().front();
+}
+
 void showWindow(QWidget* window)
 {
     if (qobject_cast<Form*>(window)) {

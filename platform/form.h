@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMainWindow>
 
 namespace platform {
@@ -46,6 +47,10 @@ public:
 private:
     QWidget* client_;
 };
+
+// The character a key press gives, as a key-press handler receives it: Enter
+// (either key) is character 13.
+QChar keyChar(const QKeyEvent* event);
 
 // The show operation: makes an existing window visible (a view maximised) and
 // brings it to the front. Never modal; the window keeps everything it showed.

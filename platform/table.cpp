@@ -61,7 +61,7 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
     const int n = sqlite3_column_count(stmt.get());
     for (int c = 0; c < n; ++c)
         columns_ << QString::fromUtf8(sqlite3_column_name(stmt.get(), c));
-    indexColumn_ = int(columns_.indexOf(indexField));
+    indexColumn_ = columnOf(indexField);
     if (indexColumn_ < 0)
         throw fail(QStringLiteral("缺少索引字段“%1”").arg(indexField));
 
@@ -112,12 +112,21 @@ void Table::next()
     if (current_ + 1 < int(rows_.size()))
         ++current_;
     else
-        eof_ = true;
+        eof_ = true; // cannot step on: stays on the last row
+}
+
+int Table::columnOf(const QString& name) const
+{
+    // Field names are matched without regard to case, as the database engine does.
+    for (int c = 0; c < int(columns_.size()); ++c)
+        if (columns_[c].compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
 }
 
 Field Table::fieldByName(const QString& name)
 {
-    const int column = int(columns_.indexOf(name));
+    const int column = columnOf(name);
     if (column < 0)
         throw Error(QStringLiteral("%1：数据表 %2 中没有字段“%3”").arg(component_, tableName_, name));
     return Field(this, column, name);

@@ -54,7 +54,8 @@ public:
     void next();
     bool eof() const { return eof_; }
 
-    // Raises Error naming the field when the table has no such column.
+    // Raises Error naming the field when the table has no such column. Names
+    // match without regard to case.
     Field fieldByName(const QString& name);
 
     int recordCount() const { return int(rows_.size()); }
@@ -62,6 +63,7 @@ public:
 
 private:
     friend class Field;
+    int columnOf(const QString& name) const;
     QString component_;
     QString tableName_;
     QStringList columns_;

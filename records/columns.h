@@ -5,9 +5,10 @@
 
 namespace records {
 
-// The columns of the acupoint table, in the order of the source files. The first
-// ten are the ones the views read; 拼音 and 代码 serve finding points by pinyin
-// and standard code.
+// The columns of the acupoint table. The views read 穴名 … 附注 and the three
+// figure columns; 拼音 and 代码 serve finding points by pinyin and standard code.
+// The source files hold the first nine; the atlas placements supply the last
+// three.
 enum class Column { Name, Meridian, Location, Indications, Technique, Category, Notes, Pinyin, Code, Figure, X, Y };
 
 inline constexpr std::array<std::u16string_view, 12> kColumnNames{
@@ -24,6 +25,8 @@ inline constexpr std::array<std::u16string_view, 12> kColumnNames{
     u"横座标", // x of the point's centre on that figure
     u"纵座标", // y of the point's centre
 };
+
+inline constexpr size_t kSourceColumnCount = 9;
 
 constexpr std::u16string_view columnName(Column c)
 {

@@ -58,9 +58,7 @@ TForm2::TForm2()
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Edit6 && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const QChar c = enter ? QChar(13) : (key->text().isEmpty() ? QChar() : key->text().front());
+        const QChar c = platform::keyChar(static_cast<QKeyEvent*>(event));
         platform::guarded([&] { Edit6KeyPress(c); });
     }
     return platform::Form::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #include "app/windowset.h"
 #include "platform/datadir.h"
 #include "platform/help.h"
+#include "atlas/atlasview.h"
 #include "meridians/catalogue.h"
 #include "records/nameview.h"
 #include "testsupport.h"
@@ -62,11 +63,13 @@ private slots:
         QStringList order{QStringLiteral("TForm1"), QStringLiteral("TForm2")};
         for (int i = 3; i <= 16; ++i)
             order << QStringLiteral("TForm%1").arg(i);
-        order << QStringLiteral("Tform17") << QStringLiteral("TAboutBox");
+        order << QStringLiteral("Tform17") << QStringLiteral("TForm18") << QStringLiteral("TAboutBox");
         QCOMPARE(windows_->names(), order);
         QCOMPARE(windows_->mainWindow(), window("TForm1"));
+        // Only the atlas is open after creation, on figure 1.
         for (const QString& n : windows_->names())
-            QVERIFY2(!windows_->find(n)->isVisible(), qPrintable(n));
+            QVERIFY2(windows_->find(n)->isVisible() == (n == QStringLiteral("TForm18")), qPrintable(n));
+        QCOMPARE(qobject_cast<atlas::TForm18*>(window("TForm18"))->CurrentFigure, 1);
         QCOMPARE(window("TForm2")->windowTitle(), app::kEditionCaption);
     }
 
@@ -119,6 +122,16 @@ private slots:
         QTest::newRow("TForm7 关于") << "TForm7" << "N22" << "关于...";
         QTest::newRow("TForm15 手少阳三焦经") << "TForm15" << "N12" << "手少阳三焦经";
         QTest::newRow("Tform17 经外奇穴") << "Tform17" << "N17" << "经外奇穴";
+        QTest::newRow("TForm18 穴名查询") << "TForm18" << "N1" << "穴名查询";
+        QTest::newRow("TForm18 图谱查询") << "TForm18" << "N18" << "图谱查询";
+        QTest::newRow("TForm18 头面颈部") << "TForm18" << "N19" << "头面颈部";
+        QTest::newRow("TForm18 经外奇穴 figures") << "TForm18" << "N30" << "经外奇穴";
+        QTest::newRow("TForm18 脚掌面") << "TForm18" << "N43" << "脚掌面";
+        QTest::newRow("TForm18 经络走向") << "TForm18" << "N46" << "经络走向";
+        QTest::newRow("TForm18 帮助") << "TForm18" << "N28" << "帮助";
+        QTest::newRow("TForm18 索引") << "TForm18" << "N47" << "索引";
+        QTest::newRow("TForm18 关于") << "TForm18" << "N48" << "关于...";
+        QTest::newRow("TForm18 休息") << "TForm18" << "N29" << "休息";
     }
     void menuItemsCarryTheirNames()
     {
@@ -138,7 +151,7 @@ private slots:
         QStringList views{QStringLiteral("TForm2")};
         for (const auto& page : meridians::kMeridianCatalogue)
             views << QString::fromLatin1(page.view.data(), qsizetype(page.view.size()));
-        for (const QString& from : views) {
+        for (const QString& from : views + QStringList{QStringLiteral("TForm18")}) {
             QWidget* view = windows_->find(from);
             auto* pages = view->findChild<QMenuBar*>()->findChild<QMenu*>(
                 from == QStringLiteral("TForm2") ? QStringLiteral("N1") : QStringLiteral("N2"));
@@ -155,6 +168,26 @@ private slots:
             }
             view->hide();
         }
+    }
+
+    // "图谱查询" elsewhere brings the atlas up as it was: same figure, marks kept.
+    void atlasItemShowsTheAtlasWithoutReloading()
+    {
+        auto* atlasView = qobject_cast<atlas::TForm18*>(window("TForm18"));
+        atlasView->LoadFigure(5);
+        atlasView->DrawMark(100, 100);
+        const QImage marked = atlasView->Image1->image();
+        atlasView->hide();
+        window("TForm2")->show();
+        item("TForm2", "N3")->trigger();
+        QVERIFY(atlasView->isVisible());
+        QCOMPARE(atlasView->CurrentFigure, 5);
+        QCOMPARE(atlasView->Image1->image(), marked);
+        QMenu* figures = item("TForm18", "N18")->menu();
+        QVERIFY(figures);
+        QCOMPARE(figures->actions().size(), 12); // eleven figures and the nested "经外奇穴"
+        item("TForm18", "N18")->trigger(); // a submenu, not a show: nothing changes
+        QCOMPARE(atlasView->Image1->image(), marked);
     }
 
     void ownItemDoesNothingAndAboutIsOneBox()

@@ -1,10 +1,12 @@
 #include "acupointsources.h"
 
+#include "placements.h"
 #include "platform/gbk.h"
 #include "records/columns.h"
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -15,14 +17,6 @@
 namespace tools {
 
 namespace {
-
-QStringList expectedHeader()
-{
-    QStringList header;
-    for (auto name : records::kColumnNames)
-        header << QString::fromUtf16(name.data(), qsizetype(name.size()));
-    return header;
-}
 
 [[noreturn]] void fail(const QString& file, int line, const QString& why)
 {
@@ -42,9 +36,22 @@ void checkField(const QString& file, int line, const QString& column, const QStr
 
 } // namespace
 
+QStringList tableColumns()
+{
+    QStringList names;
+    for (auto name : records::kColumnNames)
+        names << QString::fromUtf16(name.data(), qsizetype(name.size()));
+    return names;
+}
+
+QStringList sourceColumns()
+{
+    return tableColumns().mid(0, qsizetype(records::kSourceColumnCount));
+}
+
 std::vector<PointRow> readAcupointSources(const QStringList& files)
 {
-    const QStringList header = expectedHeader();
+    const QStringList header = sourceColumns();
     std::vector<PointRow> rows;
     QHash<QString, QString> seen; // name -> where
     for (const QString& file : files) {
@@ -83,12 +90,41 @@ std::vector<PointRow> readAcupointSources(const QStringList& files)
             if (seen.contains(name))
                 fail(file, lineNo, QStringLiteral("duplicate name %1, first at %2").arg(name, seen.value(name)));
             seen.insert(name, here);
-            rows.push_back({file, lineNo, fields});
+            rows.push_back({file, lineNo, fields + QStringList(tableColumns().size() - fields.size())});
         }
         if (!headerSeen)
             throw SourceError(QStringLiteral("%1: no header line").arg(file));
     }
     return rows;
+}
+
+void placeAcupoints(std::vector<PointRow>& rows, const QStringList& figureFiles)
+{
+    QHash<QString, PointRow*> byName;
+    for (PointRow& r : rows)
+        byName.insert(r.fields.front(), &r);
+    const int figure = int(records::Column::Figure);
+    static const QRegularExpression figureName(QStringLiteral("fig(\\d\\d)\\.tsv$"));
+    for (const QString& file : figureFiles) {
+        const QRegularExpressionMatch m = figureName.match(file);
+        if (!m.hasMatch())
+            throw SourceError(QStringLiteral("%1: a placement file is named figNN.tsv").arg(file));
+        const QString number = QString::number(m.captured(1).toInt());
+        for (const Placement& p : readPlacements(file)) {
+            PointRow* row = byName.value(p.name);
+            if (!row)
+                throw SourceError(QStringLiteral("%1:%2: %3 is not a point of the sources").arg(file).arg(p.line).arg(p.name));
+            if (!row->fields[figure].isEmpty())
+                throw SourceError(QStringLiteral("%1:%2: %3 is already on figure %4")
+                                      .arg(file).arg(p.line).arg(p.name, row->fields[figure]));
+            row->fields[figure] = number;
+            row->fields[figure + 1] = QString::number(p.x);
+            row->fields[figure + 2] = QString::number(p.y);
+        }
+    }
+    for (const PointRow& r : rows)
+        if (r.fields[figure].isEmpty())
+            throw SourceError(QStringLiteral("%1:%2: %3 is placed on no atlas figure").arg(r.file).arg(r.line).arg(r.fields.front()));
 }
 
 namespace {
@@ -114,7 +150,7 @@ void exec(sqlite3* db, const QString& sql)
 
 void writeAcupointDatabase(const std::vector<PointRow>& rows, const QString& path)
 {
-    const QStringList header = expectedHeader();
+    const QStringList header = tableColumns();
     const QString tmp = path + QStringLiteral(".part");
     QFile::remove(tmp);
     {

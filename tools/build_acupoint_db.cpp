@@ -1,5 +1,5 @@
-// Builds the acupoint table from its sources:
-//   build-acupoint-db OUTPUT.DB SOURCE.tsv...
+// Builds the acupoint table from its sources and the atlas placements:
+//   build-acupoint-db OUTPUT.DB SOURCE.tsv... --figures figNN.tsv...
 #include "acupointsources.h"
 
 #include <QCoreApplication>
@@ -11,13 +11,17 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: build-acupoint-db OUTPUT.DB SOURCE.tsv...\n");
+    const qsizetype split = args.indexOf(QStringLiteral("--figures"));
+    if (args.size() < 2 || split < 2) {
+        std::fprintf(stderr, "usage: build-acupoint-db OUTPUT.DB SOURCE.tsv... --figures figNN.tsv...\n");
         return 2;
     }
     const QString output = args.takeFirst();
+    const QStringList figures = args.mid(split);
+    const QStringList sources = args.mid(0, split - 1);
     try {
-        const auto rows = tools::readAcupointSources(args);
+        auto rows = tools::readAcupointSources(sources);
+        tools::placeAcupoints(rows, figures);
         tools::writeAcupointDatabase(rows, output);
         std::printf("%s: %zu points\n", qPrintable(output), rows.size());
     } catch (const std::exception& e) {

@@ -1,12 +1,15 @@
 // Renders one atlas figure: the line drawing from its SVG source, then a blue
 // disc 8 pixels across at the centre of every point placed on it and of every
 // fixed mark of that figure:
-//   render-figure NUMBER DRAWING.svg PLACEMENTS.tsv OUTPUT.(bmp|png)
-// BMP files are written with 24-bit pixels.
+//   render-figure NUMBER DRAWING.svg PLACEMENTS.tsv OUTPUT.(bmp|png)|DIRECTORY
+// Given a directory, it writes the figure's own bitmap file name there. BMP
+// files are written with 24-bit pixels.
 #include "atlas/figures.h"
 #include "placements.h"
 #include "platform/picture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -62,9 +65,15 @@ int main(int argc, char* argv[])
         const QColor blue(0, 0, 255);
         for (const Dot& d : dots)
             platform::drawEllipse(image, d.x - 4, d.y - 4, d.x + 4, d.y + 4, blue, 1, blue);
-        const bool bmp = args[4].endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
-        if (!(bmp ? image.convertToFormat(QImage::Format_RGB888) : image).save(args[4]))
-            throw tools::SourceError(args[4] + QStringLiteral(": cannot write"));
+        QString output = args[4];
+        if (QFileInfo(output).isDir()) {
+            if (number < 1 || number > int(atlas::kAtlasFigureTable.size()))
+                throw tools::SourceError(QStringLiteral("no figure %1").arg(number));
+            output = QDir(output).filePath(QString::fromLatin1(atlas::kAtlasFigureTable[size_t(number - 1)].file.data()));
+        }
+        const bool bmp = output.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
+        if (!(bmp ? image.convertToFormat(QImage::Format_RGB888) : image).save(output))
+            throw tools::SourceError(output + QStringLiteral(": cannot write"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "render-figure: %s\n", e.what());
         return 1;

@@ -1,0 +1,244 @@
+#include "atlasview.h"
+
+#include "atlas/searchmarks.h"
+#include "platform/errorreport.h"
+#include "platform/strtoint.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+static void initBuiltInFigure()
+{
+    Q_INIT_RESOURCE(atlas);
+}
+
+namespace atlas {
+
+using records::Column;
+
+namespace {
+
+QString text(std::u16string_view s)
+{
+    return QString::fromUtf16(s.data(), qsizetype(s.size()));
+}
+
+// Strictly inside the 8 x 8 square of the disc: 3 pixels either way.
+bool hits(int cx, int cy, int X, int Y)
+{
+    return cx - 4 < X && X < cx + 4 && cy - 4 < Y && Y < cy + 4;
+}
+
+struct PanelRow {
+    int top;
+    Column column;
+    int valueHeight;
+    int bevelTop, bevelHeight;
+};
+
+constexpr PanelRow kPanelRows[] = {
+    {189, Column::Meridian, 27, 183, 39},    {243, Column::Location, 39, 236, 53},
+    {309, Column::Indications, 40, 303, 53}, {376, Column::Technique, 26, 369, 41},
+    {429, Column::Category, 27, 423, 40},    {483, Column::Notes, 26, 476, 41},
+};
+
+std::vector<records::DetailPanel::Row> buildPanel(platform::Form& form)
+{
+    std::vector<records::DetailPanel::Row> rows;
+    for (int i = 0; i < 6; ++i) {
+        const PanelRow& r = kPanelRows[i];
+        form.bevel(QStringLiteral("Bevel%1").arg(i + 1), QRect(452, r.bevelTop, 333, r.bevelHeight));
+        form.label(QStringLiteral("Label%1").arg(i + 2), records::toQString(records::columnName(r.column)), 386, r.top,
+                   platform::pixelFont(platform::kCaptionFace, 21), QColor(0, 255, 0), QSize(i == 4 ? 66 : 44, 21));
+        QLabel* value = form.label(QStringLiteral("Label%1").arg(i + 8), QString(), 459, r.top,
+                                   platform::pixelFont(platform::kTextFace, 13), QColor(), QSize(318, r.valueHeight));
+        value->setWordWrap(true);
+        rows.push_back({r.column, value});
+    }
+    return rows;
+}
+
+} // namespace
+
+QImage builtInFigure()
+{
+    static const bool registered = (initBuiltInFigure(), true);
+    Q_UNUSED(registered);
+    return QImage(QStringLiteral(":/atlas/qm00011.bmp"));
+}
+
+TForm18::TForm18() : platform::Form(QStringLiteral("TForm18")), panel_(buildPanel(*this))
+{
+    Image1 = new platform::Picture(client());
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(-1, -8, kFigureWidth, kFigureHeight);
+    Image1->setImage(builtInFigure());
+    Image1->setMouseTracking(true);
+    Image1->installEventFilter(this);
+    Image1->lower();
+
+    auto* caption = label(QStringLiteral("Label1"), QStringLiteral("穴名"), 496, 73,
+                          platform::pixelFont(platform::kCaptionFace, 21), Qt::red, QSize(44, 21));
+    Q_UNUSED(caption);
+    Edit1 = new QLineEdit(client());
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(562, 73, 98, 24);
+    Edit1->setFont(platform::pixelFont(platform::kTextFace, 13));
+    Edit1->installEventFilter(this);
+    setFocusProxy(Edit1);
+
+    platform::guarded([this] { FormCreate(); });
+}
+
+void TForm18::FormCreate()
+{
+    LoadFigure(1);
+}
+
+void TForm18::LoadFigure(int n)
+{
+    Image1->loadFromFile(QString::fromLatin1(kAtlasFigureTable[size_t(n - 1)].file.data()));
+    CurrentFigure = n;
+}
+
+void TForm18::ReloadFigure()
+{
+    if (CurrentFigure >= 1 && CurrentFigure <= int(kAtlasFigureTable.size()))
+        Image1->loadFromFile(QString::fromLatin1(kAtlasFigureTable[size_t(CurrentFigure - 1)].file.data()));
+}
+
+void TForm18::DrawMark(int x, int y)
+{
+    platform::Canvas& canvas = Image1->canvas();
+    canvas.setPen(QColor(255, 0, 0), 1);
+    canvas.setBrush(QColor(255, 0, 0));
+    canvas.ellipse(x - 4, y - 4, x + 4, y + 4);
+}
+
+void TForm18::FigureItemClick(int n)
+{
+    LoadFigure(n);
+}
+
+void TForm18::buildFigureMenu(QMenu* menu)
+{
+    QMenu* extra = nullptr;
+    for (const AtlasFigure& f : kAtlasFigureTable) {
+        if (f.extraPoints && !extra) {
+            extra = menu->addMenu(QStringLiteral("经外奇穴"));
+            extra->setObjectName(QStringLiteral("N30"));
+            extra->menuAction()->setObjectName(QStringLiteral("N30"));
+        }
+        QAction* a = (extra ? extra : menu)->addAction(text(f.caption));
+        a->setObjectName(QString::fromLatin1(f.menuItem.data(), qsizetype(f.menuItem.size())));
+        const int n = f.number;
+        connect(a, &QAction::triggered, this, [this, n] { platform::guarded([&] { FigureItemClick(n); }); });
+    }
+}
+
+std::optional<TForm18::Hit> TForm18::HitTest(int X, int Y)
+{
+    platform::Table& t = Table1.table();
+    platform::Field figure = t.fieldByName(records::toQString(records::columnName(Column::Figure)));
+    platform::Field xField = t.fieldByName(records::toQString(records::columnName(Column::X)));
+    platform::Field yField = t.fieldByName(records::toQString(records::columnName(Column::Y)));
+    const QString current = QString::number(CurrentFigure);
+    auto fixedMark = [&]() -> const FixedMark* {
+        for (const FixedMark& m : kFixedMarkTable)
+            if (m.figure == CurrentFigure && hits(m.x, m.y, X, Y))
+                return &m;
+        return nullptr;
+    };
+    // Every row once, from the first in index order; the fixed marks are tested
+    // in the first pass, after that row's centre is read and before it is tested,
+    // so a fixed mark wins over a row at the same place.
+    const int rows = t.recordCount();
+    t.first();
+    for (int pass = 0; pass < std::max(rows, 1); ++pass) {
+        if (pass > 0)
+            t.next();
+        std::optional<QPoint> centre;
+        if (rows > 0)
+            centre = QPoint(platform::strToInt(xField.asString()), platform::strToInt(yField.asString()));
+        if (pass == 0)
+            if (const FixedMark* m = fixedMark())
+                return Hit{m, QPoint(m->x, m->y)};
+        if (centre && figure.asString() == current && hits(centre->x(), centre->y(), X, Y))
+            return Hit{nullptr, *centre};
+    }
+    return std::nullopt;
+}
+
+void TForm18::Image1MouseMove(int X, int Y)
+{
+    Image1->setCursor(Qt::ArrowCursor);
+    if (HitTest(X, Y))
+        Image1->setCursor(Qt::PointingHandCursor);
+}
+
+void TForm18::select(const QString& name, QPoint centre)
+{
+    Edit1->setText(name);
+    panel_.fill(Table1.record());
+    DrawMark(centre.x(), centre.y());
+}
+
+void TForm18::Image1MouseDown(int X, int Y)
+{
+    ReloadFigure();
+    const std::optional<Hit> hit = HitTest(X, Y);
+    if (!hit) {
+        panel_.message(kClickABluePoint);
+        Edit1->clear();
+    } else if (hit->mark) {
+        const QString name = text(hit->mark->name);
+        if (Table1.lookup(name))
+            select(name, hit->centre);
+    } else {
+        select(Table1.record().text(Column::Name), hit->centre);
+    }
+}
+
+void TForm18::Edit1KeyPress(QChar key)
+{
+    if (key == QChar(13))
+        SearchPoint(Edit1->text());
+}
+
+void TForm18::SearchPoint(const QString& typed)
+{
+    std::optional<QPoint> centre;
+    if (Table1.lookup(typed)) {
+        panel_.fill(Table1.record());
+        const records::AcupointRecord row = Table1.record();
+        CurrentFigure = platform::strToInt(row.text(Column::Figure));
+        centre = QPoint(platform::strToInt(row.text(Column::X)), platform::strToInt(row.text(Column::Y)));
+    } else {
+        panel_.message(kNotFound);
+    }
+    ReloadFigure();
+    for (std::u16string_view name : kSearchMarkNames)
+        if (typed == text(name))
+            for (const FixedMark& m : kFixedMarkTable)
+                if (m.name == name)
+                    DrawMark(m.x, m.y);
+    if (centre)
+        DrawMark(centre->x(), centre->y());
+}
+
+bool TForm18::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Image1 && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (event->type() == QEvent::MouseMove)
+            platform::guarded([&] { Image1MouseMove(p.x(), p.y()); });
+        else
+            platform::guarded([&] { Image1MouseDown(p.x(), p.y()); });
+    } else if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const QChar c = platform::keyChar(static_cast<QKeyEvent*>(event));
+        platform::guarded([&] { Edit1KeyPress(c); });
+    }
+    return platform::Form::eventFilter(watched, event);
+}
+
+} // namespace atlas

@@ -1,0 +1,151 @@
+#include "courseview.h"
+
+#include "platform/errorreport.h"
+#include "platform/strtoint.h"
+#include "platform/textfile.h"
+
+static void initBuiltInCoursePicture()
+{
+    Q_INIT_RESOURCE(course);
+}
+
+namespace course {
+
+namespace {
+
+QString text(std::u16string_view s)
+{
+    return QString::fromUtf16(s.data(), qsizetype(s.size()));
+}
+
+QString latin(std::string_view s)
+{
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+} // namespace
+
+QImage builtInCoursePicture()
+{
+    static const bool registered = (initBuiltInCoursePicture(), true);
+    Q_UNUSED(registered);
+    return QImage(QStringLiteral(":/course/qmf001a.bmp"));
+}
+
+TForm19::TForm19()
+    : platform::Form(QStringLiteral("TForm19")), Table1(QStringLiteral("jlzx"), QStringLiteral("jlzxxj.db"), QStringLiteral("Xh"))
+{
+    bevel(QStringLiteral("Bevel1"), QRect(416, 150, 377, 379));
+    platform::addBevel(client(), QStringLiteral("Bevel2"), QRect(588, 98, 111, 27), false);
+
+    Image1 = new platform::Picture(client());
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(7, 0, 402, 521);
+    Image1->setImage(builtInCoursePicture());
+
+    label(QStringLiteral("Label1"), QStringLiteral("经脉走向："), 473, 104,
+          platform::pixelFont(platform::kCaptionFace, 21, true), QColor(0, 255, 0));
+    Label3 = label(QStringLiteral("Label3"), QString(), 595, 104, platform::pixelFont(platform::kTextFace, 13), QColor(),
+                   QSize(98, 20));
+
+    ComboBox1 = new QComboBox(client());
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setGeometry(552, 41, 118, 24);
+    for (const CourseEntry& e : kCourseCatalogue)
+        ComboBox1->addItem(text(e.caption));
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(QString());
+    connect(ComboBox1, &QComboBox::activated, this, [this] { platform::guarded([this] { ComboBox1Click(); }); });
+
+    Memo1 = new QPlainTextEdit(client());
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(424, 160, 361, 361);
+    Memo1->setReadOnly(true);
+    Memo1->setFont(platform::pixelFont(platform::kTextFace, 13));
+    Memo1->setPlainText(QStringLiteral("\n\n"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, [this] { platform::guarded([this] { Timer1Timer(); }); });
+}
+
+void TForm19::ComboBox1Click()
+{
+    const QString chosen = ComboBox1->currentText();
+    const auto entry = std::find_if(kCourseCatalogue.begin(), kCourseCatalogue.end(),
+                                    [&](const CourseEntry& e) { return text(e.caption) == chosen; });
+    if (entry == kCourseCatalogue.end())
+        return;
+    Label3->setText(text(entry->direction));
+    Memo1->setPlainText(platform::readGbkText(latin(entry->text)));
+    Image1->loadFromFile(latin(entry->picture));
+    if (entry == kCourseCatalogue.begin())
+        drawLine(QColor(255, 0, 0), kLungOpeningStroke.x1, kLungOpeningStroke.y1, kLungOpeningStroke.x2,
+                 kLungOpeningStroke.y2);
+    StartCourse(entry->windows, entry->endNumber, latin(entry->startKey));
+}
+
+void TForm19::StartCourse(std::span<const WindowSpec> windows, int endNumber, const QString& startKey)
+{
+    bank_ = {};
+    for (const WindowSpec& w : windows)
+        bank_[size_t(w.slot - 1)] = {w.lower, w.upper};
+    endNumber_ = endNumber;
+    Table1.setKey();
+    Table1.fieldByName(QStringLiteral("xh")).setAsString(startKey);
+    if (Table1.gotoKey()) {
+        if (!Timer1->isActive())
+            Timer1->start();
+    } else {
+        // Without its start row the new course cannot be drawn: an animation that
+        // was running stops rather than draw the old rows with the new windows.
+        Timer1->stop();
+    }
+}
+
+void TForm19::drawLine(const QColor& colour, int x1, int y1, int x2, int y2)
+{
+    platform::Canvas& canvas = Image1->canvas();
+    canvas.setPen(colour, 2);
+    canvas.setBrush(colour);
+    canvas.moveTo(x1, y1);
+    canvas.lineTo(x2, y2);
+}
+
+void TForm19::Timer1Timer()
+{
+    Table1.next();
+    if (Table1.eof()) {
+        // The last row of the table has been drawn already: nothing follows.
+        Timer1->stop();
+        return;
+    }
+    auto read = [this](const char* field) { return platform::strToInt(Table1.fieldByName(QLatin1String(field)).asString()); };
+    row_.xh = read("xh");
+    row_.x1 = read("x1");
+    row_.y1 = read("y1");
+    row_.x2 = read("x2");
+    row_.y2 = read("y2");
+    for (int slot = 1; slot <= int(bank_.size()); ++slot) {
+        if (!bank_[size_t(slot - 1)].takes(row_.xh))
+            continue;
+        const QColor& colour = kSlotColours[size_t(slot - 1)];
+        if (slot == kSecondSegmentSlot) {
+            row_.x3 = read("x3");
+            row_.y3 = read("y3");
+            row_.x4 = read("x4");
+            row_.y4 = read("y4");
+            drawLine(colour, row_.x1, row_.y1, row_.x2, row_.y2);
+            drawLine(colour, row_.x3, row_.y3, row_.x4, row_.y4);
+        } else {
+            drawLine(colour, row_.x1, row_.y1, row_.x2, row_.y2);
+        }
+    }
+    if (row_.xh > endNumber_)
+        Timer1->stop();
+}
+
+} // namespace course
