@@ -7,6 +7,7 @@
 #include "platform/errorreport.h"
 #include "platform/help.h"
 #include "atlas/atlasview.h"
+#include "course/courseview.h"
 #include "meridians/pageview.h"
 #include "records/nameview.h"
 
@@ -57,6 +58,7 @@ void WindowSet::create()
     atlas::TForm18* atlas = atlasView.get();
     add(asView(std::move(atlasView), navigator_, [atlas](QMenu* menu) { atlas->buildFigureMenu(menu); }));
     platform::showWindow(atlas); // open behind the main window from the start
+    add(asView(std::make_unique<course::TForm19>(), navigator_));
     add(std::make_unique<TAboutBox>());
 }
 

@@ -2,6 +2,7 @@
 
 #include "atlas/searchmarks.h"
 #include "platform/errorreport.h"
+#include "records/completion.h"
 #include "platform/strtoint.h"
 
 #include <QKeyEvent>
@@ -86,6 +87,7 @@ TForm18::TForm18() : platform::Form(QStringLiteral("TForm18")), panel_(buildPane
     Edit1->setFont(platform::pixelFont(platform::kTextFace, 13));
     Edit1->installEventFilter(this);
     setFocusProxy(Edit1);
+    new records::PointCompletion(Edit1, [this] { platform::guarded([this] { Edit1KeyPress(QChar(13)); }); });
 
     platform::guarded([this] { FormCreate(); });
 }

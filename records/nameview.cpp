@@ -1,6 +1,7 @@
 #include "nameview.h"
 
 #include "platform/errorreport.h"
+#include "records/completion.h"
 
 #include <QKeyEvent>
 
@@ -53,6 +54,7 @@ TForm2::TForm2()
     Edit6->setFont(platform::pixelFont(platform::kTextFace, 13));
     Edit6->installEventFilter(this);
     setFocusProxy(Edit6);
+    new PointCompletion(Edit6, [this] { platform::guarded([this] { Edit6KeyPress(QChar(13)); }); });
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)

@@ -63,7 +63,8 @@ private slots:
         QStringList order{QStringLiteral("TForm1"), QStringLiteral("TForm2")};
         for (int i = 3; i <= 16; ++i)
             order << QStringLiteral("TForm%1").arg(i);
-        order << QStringLiteral("Tform17") << QStringLiteral("TForm18") << QStringLiteral("TAboutBox");
+        order << QStringLiteral("Tform17") << QStringLiteral("TForm18") << QStringLiteral("TForm19")
+              << QStringLiteral("TAboutBox");
         QCOMPARE(windows_->names(), order);
         QCOMPARE(windows_->mainWindow(), window("TForm1"));
         // Only the atlas is open after creation, on figure 1.
@@ -132,6 +133,9 @@ private slots:
         QTest::newRow("TForm18 索引") << "TForm18" << "N47" << "索引";
         QTest::newRow("TForm18 关于") << "TForm18" << "N48" << "关于...";
         QTest::newRow("TForm18 休息") << "TForm18" << "N29" << "休息";
+        QTest::newRow("TForm19 经络走向") << "TForm19" << "N19" << "经络走向";
+        QTest::newRow("TForm19 图谱查询") << "TForm19" << "N18" << "图谱查询";
+        QTest::newRow("TForm19 关于") << "TForm19" << "N21" << "关于...";
     }
     void menuItemsCarryTheirNames()
     {
@@ -151,7 +155,7 @@ private slots:
         QStringList views{QStringLiteral("TForm2")};
         for (const auto& page : meridians::kMeridianCatalogue)
             views << QString::fromLatin1(page.view.data(), qsizetype(page.view.size()));
-        for (const QString& from : views + QStringList{QStringLiteral("TForm18")}) {
+        for (const QString& from : views + QStringList{QStringLiteral("TForm18"), QStringLiteral("TForm19")}) {
             QWidget* view = windows_->find(from);
             auto* pages = view->findChild<QMenuBar*>()->findChild<QMenu*>(
                 from == QStringLiteral("TForm2") ? QStringLiteral("N1") : QStringLiteral("N2"));

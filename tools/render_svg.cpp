@@ -1,5 +1,6 @@
-// Renders an SVG drawing to a picture file at the drawing's own size:
-//   render-svg INPUT.svg OUTPUT.(png|bmp)
+// Renders an SVG drawing to a picture file at the drawing's own size, or
+// square at SIZE pixels with a transparent ground (icons):
+//   render-svg INPUT.svg OUTPUT.(png|bmp) [SIZE]
 // BMP files are written with 24-bit pixels.
 #include <QGuiApplication>
 #include <QImage>
@@ -13,17 +14,18 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: render-svg INPUT.svg OUTPUT.png|bmp\n");
+    if (args.size() != 3 && args.size() != 4) {
+        std::fprintf(stderr, "usage: render-svg INPUT.svg OUTPUT.png|bmp [SIZE]\n");
         return 2;
     }
+    const int size = args.size() == 4 ? args[3].toInt() : 0;
     QSvgRenderer svg(args[1]);
     if (!svg.isValid()) {
         std::fprintf(stderr, "render-svg: %s is not a valid SVG drawing\n", qPrintable(args[1]));
         return 1;
     }
-    QImage image(svg.defaultSize(), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    QImage image(size > 0 ? QSize(size, size) : svg.defaultSize(), size > 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.fill(size > 0 ? Qt::transparent : Qt::white);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);

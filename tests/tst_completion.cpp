@@ -1,0 +1,126 @@
+#include "atlas/atlasview.h"
+#include "platform/datadir.h"
+#include "records/completion.h"
+#include "records/nameview.h"
+#include "testsupport.h"
+
+#include <QAbstractItemView>
+#include <QTest>
+
+using records::PointCompletion;
+using records::PointIndex;
+
+// Completion by name, pinyin, initials and code, over the real table.
+class TestCompletion : public QObject {
+    Q_OBJECT
+
+    std::optional<PointIndex> index_;
+
+    static QAbstractItemView* popup(QLineEdit* box)
+    {
+        return box->findChild<PointCompletion*>()->completer()->popup();
+    }
+    static QString firstShown(QLineEdit* box)
+    {
+        return popup(box)->model()->index(0, 0).data().toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        platform::setDataDirectory(QStringLiteral(MZ_DATA_DIR));
+        QDir::setCurrent(QStringLiteral(MZ_DATA_DIR));
+        index_ = PointIndex::fromTable();
+    }
+
+    void bestMatchesFirst_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("pinyin") << "hegu" << "合谷";
+        QTest::newRow("pinyin with spaces") << "zu san li" << "足三里";
+        QTest::newRow("pinyin prefix") << "zusan" << "足三里";
+        QTest::newRow("initials") << "zsl" << "足三里";
+        QTest::newRow("code, lower case") << "st36" << "足三里";
+        QTest::newRow("code, upper case") << "LI4" << "合谷";
+        QTest::newRow("extra-point code") << "EX-HN1" << "四神聪";
+        QTest::newRow("extra-point code without hyphen") << "exhn1" << "四神聪";
+        QTest::newRow("exact code before longer codes") << "lu1" << "中府";
+        QTest::newRow("Chinese prefix, standard order") << "足" << "足三里";
+        QTest::newRow("whole Chinese name") << "譩譆" << "譩譆";
+        QTest::newRow("ü as u") << "zhonglushu" << "中膂俞";
+        QTest::newRow("no match") << "xyzq" << "";
+    }
+    void bestMatchesFirst()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, first);
+        const auto found = index_->candidates(typed, PointCompletion::kMaxCandidates);
+        QCOMPARE(found.empty() ? QString() : found.front()->name, first);
+        QVERIFY(found.size() <= PointCompletion::kMaxCandidates);
+    }
+
+    void chooseThenEnterShowsThePoint()
+    {
+        records::TForm2 view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTest::keyClicks(view.Edit6, QStringLiteral("hegu"));
+        QAbstractItemView* list = popup(view.Edit6);
+        QVERIFY(list->isVisible());
+        QCOMPARE(firstShown(view.Edit6), QStringLiteral("合谷  hégǔ  LI4"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return); // chooses
+        QCOMPARE(view.Edit6->text(), QStringLiteral("合谷"));
+        QVERIFY(!list->isVisible());
+        QCOMPARE(view.panel().rows()[0].value->text(), QString()); // choosing looks nothing up
+        QTest::keyClick(view.Edit6, Qt::Key_Return);
+        QCOMPARE(view.panel().rows()[0].value->text(), QStringLiteral("手阳明大肠经"));
+    }
+
+    void enterWithoutChoosingIsTheUsualEnter()
+    {
+        records::TForm2 view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTest::keyClicks(view.Edit6, QStringLiteral("hegu"));
+        QAbstractItemView* list = popup(view.Edit6);
+        QVERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(view.Edit6->text(), QStringLiteral("hegu"));
+        QCOMPARE(view.panel().rows()[0].value->text(), records::TForm2::kNotFound);
+
+        QTest::keyClicks(view.Edit6, QStringLiteral("x"));
+        QVERIFY(!list->isVisible()); // "hegux" matches nothing
+        QTest::keyClick(view.Edit6, Qt::Key_Backspace);
+        QTest::keyClicks(view.Edit6, QStringLiteral("u"));
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(view.Edit6->text(), QStringLiteral("heguu"));
+    }
+
+    void atlasCodeBringsUpTheFigure()
+    {
+        atlas::TForm18 view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTest::keyClicks(view.Edit1, QStringLiteral("LI4"));
+        QAbstractItemView* list = popup(view.Edit1);
+        QVERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(view.Edit1->text(), QStringLiteral("合谷"));
+        QTest::keyClick(view.Edit1, Qt::Key_Return);
+        QCOMPARE(view.CurrentFigure, 6); // 上肢外侧部
+        int red = 0;
+        const QImage& image = view.Image1->image();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                red += image.pixel(x, y) == qRgb(255, 0, 0);
+        QCOMPARE(red, 52);
+    }
+};
+
+QTEST_MAIN(TestCompletion)
+#include "tst_completion.moc"
