@@ -11,7 +11,7 @@ class TAboutBox : public QDialog {
 public:
     TAboutBox();
     void OKButtonClick();
-    QPushButton* OKButton;
+    QPushButton* OKButton = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

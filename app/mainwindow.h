@@ -13,7 +13,7 @@ class TForm1 : public platform::Form {
 public:
     explicit TForm1(std::function<void()> showNameQuery);
     void Image1Click();
-    QLabel* Image1;
+    QLabel* Image1 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

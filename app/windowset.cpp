@@ -75,7 +75,7 @@ QStringList WindowSet::names() const
     return names;
 }
 
-int run()
+void prepare()
 {
     platform::installFontSubstitutions();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("明针图录"));
@@ -83,13 +83,17 @@ int run()
     // finds it before "索引" has been chosen.
     platform::help::setFile(QStringLiteral("qmhelp.hlp"));
     platform::help::installMenuHelpKey();
+    const QString data = platform::dataDirectory();
+    if (data.isEmpty() || !QDir::setCurrent(data))
+        throw platform::Error(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）")
+                                  .arg(QCoreApplication::applicationDirPath()));
+}
 
+int run()
+{
     WindowSet windows;
     try {
-        const QString data = platform::dataDirectory();
-        if (data.isEmpty() || !QDir::setCurrent(data))
-            throw platform::Error(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）")
-                                      .arg(QCoreApplication::applicationDirPath()));
+        prepare();
         windows.create();
     } catch (const std::exception& e) {
         platform::reportError(platform::messageOf(e));

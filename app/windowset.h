@@ -32,6 +32,11 @@ private:
     std::vector<std::unique_ptr<QWidget>> windows_;
 };
 
+// Sets the application up for the window set: title, typefaces, help file and
+// the data directory as working directory. Raises Error when the data
+// directory cannot be found.
+void prepare();
+
 // The program after its application object exists: title and help file, the
 // data directory as working directory, the window set, the event loop and the
 // end. Returns the exit code; a failed start-up shows its error and returns 1.

@@ -46,8 +46,8 @@ public:
     void buildFigureMenu(QMenu* menu);
 
     int CurrentFigure = 0;
-    platform::Picture* Image1;
-    QLineEdit* Edit1;
+    platform::Picture* Image1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
     records::DetailPanel& panel() { return panel_; }
 
     static inline const QString kClickABluePoint = QStringLiteral("请点击蓝色穴位区域！");

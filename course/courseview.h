@@ -28,11 +28,11 @@ public:
     // One tick: the next row, drawn by every window that takes it.
     void Timer1Timer();
 
-    platform::Picture* Image1;
-    QLabel* Label3;
-    QComboBox* ComboBox1;
-    QPlainTextEdit* Memo1;
-    QTimer* Timer1;
+    platform::Picture* Image1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QTimer* Timer1 = nullptr;
 
     const WindowBank& windowBank() const { return bank_; }
     int endNumber() const { return endNumber_; }

@@ -115,7 +115,11 @@ HelpViewer* viewer()
 
 void installMenuHelpKey()
 {
-    qApp->installEventFilter(new MenuHelpKey(qApp));
+    static QPointer<MenuHelpKey> installed; // once per application
+    if (!installed) {
+        installed = new MenuHelpKey(qApp);
+        qApp->installEventFilter(installed);
+    }
 }
 
 } // namespace help

@@ -16,7 +16,7 @@ public:
 
     void Edit6KeyPress(QChar key);
 
-    QLineEdit* Edit6;
+    QLineEdit* Edit6 = nullptr;
     DetailPanel& panel() { return panel_; }
 
     static inline const QString kNotFound = QStringLiteral("没有该穴位的相关资料！");

@@ -9,6 +9,9 @@ packages=(
   qt6-qpa-plugins                            # xcb and offscreen platforms
   fonts-arphic-ukai fonts-wqy-microhei       # the faces the layouts ask for
   xvfb xauth                                 # a display when the machine has none
+  valgrind                                   # the memcheck run of the tests
+  clang-14 libclang-rt-14-dev                # the libFuzzer targets
+  desktop-file-utils appstream               # checks of the desktop entry and metainfo
 )
 
 missing=()
