@@ -138,12 +138,33 @@ void TForm18::buildFigureMenu(QMenu* menu)
     }
 }
 
+const std::vector<TForm18::ScanRow>& TForm18::scanRows()
+{
+    if (!scanRows_) {
+        platform::Table& t = Table1.table();
+        platform::Field figure = t.fieldByName(records::toQString(records::columnName(Column::Figure)));
+        platform::Field x = t.fieldByName(records::toQString(records::columnName(Column::X)));
+        platform::Field y = t.fieldByName(records::toQString(records::columnName(Column::Y)));
+        std::vector<ScanRow> rows;
+        t.first();
+        for (int i = 0; i < t.recordCount(); ++i, t.next()) {
+            ScanRow r{figure.asString(), 0, 0, {}};
+            try {
+                r.x = platform::strToInt(x.asString());
+                r.y = platform::strToInt(y.asString());
+            } catch (const platform::ConversionError& e) {
+                r.error = e.message();
+            }
+            rows.push_back(std::move(r));
+        }
+        scanRows_ = std::move(rows);
+    }
+    return *scanRows_;
+}
+
 std::optional<TForm18::Hit> TForm18::HitTest(int X, int Y)
 {
-    platform::Table& t = Table1.table();
-    platform::Field figure = t.fieldByName(records::toQString(records::columnName(Column::Figure)));
-    platform::Field xField = t.fieldByName(records::toQString(records::columnName(Column::X)));
-    platform::Field yField = t.fieldByName(records::toQString(records::columnName(Column::Y)));
+    const std::vector<ScanRow>& rows = scanRows();
     const QString current = QString::number(CurrentFigure);
     auto fixedMark = [&]() -> const FixedMark* {
         for (const FixedMark& m : kFixedMarkTable)
@@ -154,19 +175,21 @@ std::optional<TForm18::Hit> TForm18::HitTest(int X, int Y)
     // Every row once, from the first in index order; the fixed marks are tested
     // in the first pass, after that row's centre is read and before it is tested,
     // so a fixed mark wins over a row at the same place.
-    const int rows = t.recordCount();
-    t.first();
-    for (int pass = 0; pass < std::max(rows, 1); ++pass) {
-        if (pass > 0)
-            t.next();
-        std::optional<QPoint> centre;
-        if (rows > 0)
-            centre = QPoint(platform::strToInt(xField.asString()), platform::strToInt(yField.asString()));
+    for (size_t pass = 0; pass < std::max<size_t>(rows.size(), 1); ++pass) {
+        const ScanRow* row = pass < rows.size() ? &rows[pass] : nullptr;
+        if (row && !row->error.isEmpty())
+            throw platform::ConversionError(row->error);
         if (pass == 0)
             if (const FixedMark* m = fixedMark())
                 return Hit{m, QPoint(m->x, m->y)};
-        if (centre && figure.asString() == current && hits(centre->x(), centre->y(), X, Y))
-            return Hit{nullptr, *centre};
+        if (row && row->figure == current && hits(row->x, row->y, X, Y)) {
+            // The table stands on the row found, as the scan left it.
+            platform::Table& t = Table1.table();
+            t.first();
+            for (size_t i = 0; i < pass; ++i)
+                t.next();
+            return Hit{nullptr, QPoint(row->x, row->y)};
+        }
     }
     return std::nullopt;
 }

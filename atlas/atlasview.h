@@ -10,6 +10,7 @@
 #include <QMenu>
 
 #include <optional>
+#include <vector>
 
 namespace atlas {
 
@@ -57,6 +58,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the scan needs of each row, in index order, read once: the table is a
+    // snapshot that never changes. A centre that is not an integer keeps its
+    // conversion error for the scan to raise when it reaches the row.
+    struct ScanRow {
+        QString figure;
+        int x = 0, y = 0;
+        QString error; // empty when both coordinates are integers
+    };
+    const std::vector<ScanRow>& scanRows();
+    std::optional<std::vector<ScanRow>> scanRows_;
+
     void select(const QString& name, QPoint centre);
     records::AcupointTable Table1;
     records::DetailPanel panel_;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -31,7 +32,8 @@ private:
 //
 // The file is read whole when the handle opens. The program never writes, and
 // nobody changes the tables while it runs, so the snapshot answers every
-// operation exactly as the file would; each handle has its own current row.
+// operation exactly as the file would. Handles open at the same time on the same
+// unchanged file share one snapshot; each has its own current row.
 // SQLite is opened read-only and its one query names only the program's own
 // table and index field: nothing typed ever reaches SQL.
 class Table {
@@ -58,7 +60,7 @@ public:
     // match without regard to case.
     Field fieldByName(const QString& name);
 
-    int recordCount() const { return int(rows_.size()); }
+    int recordCount() const { return int(data_->rows.size()); }
     const QString& tableName() const { return tableName_; }
 
 private:
@@ -66,10 +68,14 @@ private:
     int columnOf(const QString& name) const;
     QString component_;
     QString tableName_;
-    QStringList columns_;
-    int indexColumn_ = -1;
-    std::vector<QStringList> rows_;
-    QHash<QString, int> rowOfKey_;
+    struct Data {
+        QStringList columns;
+        int indexColumn = -1;
+        std::vector<QStringList> rows; // in index order
+        QHash<QString, int> rowOfKey;  // the first row of each key
+    };
+    std::shared_ptr<const Data> load(const QString& path, const QString& indexField) const;
+    std::shared_ptr<const Data> data_;
     int current_ = 0;
     bool eof_ = false;
     bool keyMode_ = false;
