@@ -50,5 +50,10 @@ if command -v valgrind >/dev/null; then
   done
   echo "instructions per pointer move on the atlas (full scan): $(( ($(ir "$out/mv.200") - $(ir "$out/mv.100")) / 100 ))"
   echo "instructions per press on the atlas (reload + scan + mark): $(( ($(ir "$out/pr.200") - $(ir "$out/pr.100")) / 10 ))"
+  for n in 100 200; do
+    valgrind --tool=callgrind --callgrind-out-file="$out/cp.$n" \
+      --toggle-collect='records::PointCompletion::update(QString const&)' "$bin/bench-completion" "$n" >/dev/null 2>&1
+  done
+  echo "instructions per keystroke with completion (candidates over 406 names, list shown): $(( ($(ir "$out/cp.200") - $(ir "$out/cp.100")) / 100 ))"
   rm -rf "$out"
 fi

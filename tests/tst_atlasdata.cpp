@@ -1,3 +1,4 @@
+#include "atlas/atlasview.h"
 #include "atlas/figures.h"
 #include "atlas/searchmarks.h"
 #include "platform/datadir.h"
@@ -69,6 +70,31 @@ private slots:
                 for (size_t j = i + 1; j < dots.size(); ++j)
                     QVERIFY2(std::abs(dots[i].x - dots[j].x) >= 7 || std::abs(dots[i].y - dots[j].y) >= 7,
                              qPrintable(QStringLiteral("figure %1: %2 and %3").arg(figure).arg(dots[i].name, dots[j].name)));
+    }
+
+    // As a user finds them: a press on every dot shows that point, and typing
+    // every name brings up its figure with the red disc on the point.
+    void everyPointIsFoundByPressAndByName()
+    {
+        QDir::setCurrent(QStringLiteral(MZ_DATA_DIR));
+        atlas::TForm18 view;
+        for (const auto& [figure, dots] : dots_) {
+            view.LoadFigure(figure);
+            for (const Dot& d : dots) {
+                view.Image1MouseDown(d.x, d.y);
+                const QString expected = d.name.endsWith(QStringLiteral("（固定）")) ? d.name.chopped(4) : d.name;
+                QVERIFY2(view.Edit1->text() == expected, qPrintable(d.name + QStringLiteral(" gave ") + view.Edit1->text()));
+            }
+        }
+        for (const auto& [figure, dots] : dots_)
+            for (const Dot& d : dots) {
+                if (d.name.endsWith(QStringLiteral("（固定）")))
+                    continue;
+                view.Edit1->setText(d.name);
+                view.SearchPoint(d.name);
+                QCOMPARE(view.CurrentFigure, figure);
+                QVERIFY2(view.Image1->image().pixel(d.x, d.y) == qRgb(255, 0, 0), qPrintable(d.name));
+            }
     }
 
     void searchNamesLieOnTheFigureOfTheirMarks()
