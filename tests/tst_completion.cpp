@@ -24,6 +24,16 @@ class TestCompletion : public QObject {
     {
         return popup(box)->model()->index(0, 0).data().toString();
     }
+    // Types `text` into the box of a shown view; the candidate list is open.
+    static QAbstractItemView* type(QWidget* view, QLineEdit* box, const QString& text)
+    {
+        view->show();
+        if (!QTest::qWaitForWindowActive(view))
+            return nullptr;
+        QTest::keyClicks(box, text);
+        QAbstractItemView* list = popup(box);
+        return list->isVisible() ? list : nullptr;
+    }
 
 private slots:
     void initTestCase()
@@ -63,11 +73,8 @@ private slots:
     void chooseThenEnterShowsThePoint()
     {
         records::TForm2 view;
-        view.show();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-        QTest::keyClicks(view.Edit6, QStringLiteral("hegu"));
-        QAbstractItemView* list = popup(view.Edit6);
-        QVERIFY(list->isVisible());
+        QAbstractItemView* list = type(&view, view.Edit6, QStringLiteral("hegu"));
+        QVERIFY(list);
         QCOMPARE(firstShown(view.Edit6), QStringLiteral("合谷  hégǔ  LI4"));
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return); // chooses
@@ -81,11 +88,8 @@ private slots:
     void enterWithoutChoosingIsTheUsualEnter()
     {
         records::TForm2 view;
-        view.show();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-        QTest::keyClicks(view.Edit6, QStringLiteral("hegu"));
-        QAbstractItemView* list = popup(view.Edit6);
-        QVERIFY(list->isVisible());
+        QAbstractItemView* list = type(&view, view.Edit6, QStringLiteral("hegu"));
+        QVERIFY(list);
         QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(!list->isVisible());
         QCOMPARE(view.Edit6->text(), QStringLiteral("hegu"));
@@ -103,11 +107,8 @@ private slots:
     void atlasCodeBringsUpTheFigure()
     {
         atlas::TForm18 view;
-        view.show();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-        QTest::keyClicks(view.Edit1, QStringLiteral("LI4"));
-        QAbstractItemView* list = popup(view.Edit1);
-        QVERIFY(list->isVisible());
+        QAbstractItemView* list = type(&view, view.Edit1, QStringLiteral("LI4"));
+        QVERIFY(list);
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(view.Edit1->text(), QStringLiteral("合谷"));

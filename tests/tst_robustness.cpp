@@ -103,7 +103,10 @@ private slots:
         QFETCH(int, how);
         const QByteArray original = damage(file, Damage(how));
         testsupport::ModalAnswerer answerer;
-        QTimer::singleShot(5000, [] { QApplication::exit(99); }); // had start-up gone on
+        QTimer watchdog; // had start-up gone on; gone with this row
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { QApplication::exit(99); });
+        watchdog.start(5000);
         const int code = app::run();
         restore(file, original);
         QCOMPARE(code, 1);
