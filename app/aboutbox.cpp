@@ -21,8 +21,8 @@ TAboutBox::TAboutBox()
     QFrame* panel = platform::addBevel(this, QStringLiteral("Panel1"), QRect(16, 8, 321, 193), false);
     platform::addBevel(panel, QStringLiteral("Panel1Inner"), QRect(1, 1, 319, 191), true);
 
-    auto* icon = platform::addLabel(panel, QStringLiteral("ProgramIcon"), QString(), 29, 37, QFont(), QColor(),
-                                    QSize(65, 64));
+    auto* icon = platform::addLabel(panel, QStringLiteral("ProgramIcon"), QString(), 29, 37, QFont(),
+                                    QColor(), QSize(65, 64));
     icon->setPixmap(emblem().scaled(65, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     platform::addLabel(panel, QStringLiteral("ProductName"), QStringLiteral("明针图录绿色版"), 133, 31,
                        platform::pixelFont(platform::kCaptionFace, 20), teal);
@@ -37,7 +37,8 @@ TAboutBox::TAboutBox()
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(151, 212, 75, 25);
     OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, [this] { platform::guarded([this] { OKButtonClick(); }); });
+    connect(OKButton, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { OKButtonClick(); }); });
 }
 
 void TAboutBox::OKButtonClick()
@@ -47,8 +48,7 @@ void TAboutBox::OKButtonClick()
 
 void TAboutBox::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape)
-        return; // the box has no cancel button: Escape does nothing
+    if (event->key() == Qt::Key_Escape) return; // the box has no cancel button: Escape does nothing
     QDialog::keyPressEvent(event);
 }
 
@@ -57,8 +57,7 @@ void TAboutBox::showEvent(QShowEvent* event)
     // Centred the first time; later it comes back where the user left it.
     if (!placed_) {
         placed_ = true;
-        if (QScreen* s = screen())
-            move(s->geometry().center() - rect().center());
+        if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
     }
     QDialog::showEvent(event);
 }

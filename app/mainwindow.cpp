@@ -33,7 +33,8 @@ TForm1::TForm1(std::function<void()> showNameQuery)
 
     label(QStringLiteral("Label1"), QStringLiteral("明针图录绿色版"), 280, 417,
           platform::pixelFont(platform::kTitleFace, 48, true), Qt::red);
-    label(QStringLiteral("Label6"), QStringLiteral("（开发组提示：本程序按800*600屏幕分辨率设计，建议使用此分辨率）"), 40, 54,
+    label(QStringLiteral("Label6"),
+          QStringLiteral("（开发组提示：本程序按800*600屏幕分辨率设计，建议使用此分辨率）"), 40, 54,
           platform::pixelFont(platform::kCaptionFace, 19), teal);
     bevel(QStringLiteral("Bevel1"), QRect(86, 499, 624, 33));
     label(QStringLiteral("Label3"), QStringLiteral("谨向本程序作者明针图录开发组致谢"), 136, 505,

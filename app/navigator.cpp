@@ -26,8 +26,7 @@ constexpr std::pair<std::string_view, MenuNumbers> kNumberExceptions[] = {
 MenuNumbers numbersOf(const QString& view)
 {
     for (const auto& [name, numbers] : kNumberExceptions)
-        if (view == QLatin1String(name.data(), qsizetype(name.size())))
-            return numbers;
+        if (view == QLatin1String(name.data(), qsizetype(name.size()))) return numbers;
     return kStandardNumbers;
 }
 
@@ -55,8 +54,7 @@ QWidget* Navigator::find(QStringView name) const
 
 void Navigator::show(QStringView name) const
 {
-    if (QWidget* w = find(name))
-        platform::showWindow(w);
+    if (QWidget* w = find(name)) platform::showWindow(w);
 }
 
 void Navigator::dispatch(const QWidget* view, Action action, std::string_view target) const
@@ -73,8 +71,7 @@ void Navigator::dispatch(const QWidget* view, Action action, std::string_view ta
         platform::help::command(platform::help::Contents, 0);
         break;
     case Action::Rest:
-        if (main_)
-            main_->close();
+        if (main_) main_->close();
         break;
     }
 }
@@ -90,8 +87,9 @@ void Navigator::attachMenu(platform::Form* view, const std::function<void(QMenu*
                     std::string_view target) {
         auto* a = new QAction(fromU16(caption), parent);
         a->setObjectName(itemName(number));
-        QObject::connect(a, &QAction::triggered, view,
-                         [this, view, action, target] { platform::guarded([&] { dispatch(view, action, target); }); });
+        QObject::connect(a, &QAction::triggered, view, [this, view, action, target] {
+            platform::guarded([&] { dispatch(view, action, target); });
+        });
         parent->addAction(a);
         return a;
     };

@@ -2,19 +2,18 @@
 
 #include "app/aboutbox.h"
 #include "app/mainwindow.h"
+#include "atlas/atlasview.h"
+#include "course/courseview.h"
+#include "meridians/pageview.h"
 #include "platform/datadir.h"
 #include "platform/error.h"
 #include "platform/errorreport.h"
 #include "platform/help.h"
-#include "atlas/atlasview.h"
-#include "course/courseview.h"
-#include "meridians/pageview.h"
 #include "records/nameview.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
-
 
 namespace app {
 

@@ -2,8 +2,8 @@
 
 #include "atlas/searchmarks.h"
 #include "platform/errorreport.h"
-#include "records/completion.h"
 #include "platform/strtoint.h"
+#include "records/completion.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -49,10 +49,12 @@ std::vector<records::DetailPanel::Row> buildPanel(platform::Form& form)
     for (int i = 0; i < 6; ++i) {
         const PanelRow& r = kPanelRows[i];
         form.bevel(QStringLiteral("Bevel%1").arg(i + 1), QRect(452, r.bevelTop, 333, r.bevelHeight));
-        form.label(QStringLiteral("Label%1").arg(i + 2), records::toQString(records::columnName(r.column)), 386, r.top,
-                   platform::pixelFont(platform::kCaptionFace, 21), QColor(0, 255, 0), QSize(i == 4 ? 66 : 44, 21));
-        QLabel* value = form.label(QStringLiteral("Label%1").arg(i + 8), QString(), 459, r.top,
-                                   platform::pixelFont(platform::kTextFace, 13), QColor(), QSize(318, r.valueHeight));
+        form.label(QStringLiteral("Label%1").arg(i + 2), records::toQString(records::columnName(r.column)),
+                   386, r.top, platform::pixelFont(platform::kCaptionFace, 21), QColor(0, 255, 0),
+                   QSize(i == 4 ? 66 : 44, 21));
+        QLabel* value =
+            form.label(QStringLiteral("Label%1").arg(i + 8), QString(), 459, r.top,
+                       platform::pixelFont(platform::kTextFace, 13), QColor(), QSize(318, r.valueHeight));
         value->setWordWrap(true);
         rows.push_back({r.column, value});
     }
@@ -168,8 +170,7 @@ std::optional<TForm18::Hit> TForm18::HitTest(int X, int Y)
     const QString current = QString::number(CurrentFigure);
     auto fixedMark = [&]() -> const FixedMark* {
         for (const FixedMark& m : kFixedMarkTable)
-            if (m.figure == CurrentFigure && hits(m.x, m.y, X, Y))
-                return &m;
+            if (m.figure == CurrentFigure && hits(m.x, m.y, X, Y)) return &m;
         return nullptr;
     };
     // Every row once, from the first in index order; the fixed marks are tested
@@ -177,11 +178,9 @@ std::optional<TForm18::Hit> TForm18::HitTest(int X, int Y)
     // so a fixed mark wins over a row at the same place.
     for (size_t pass = 0; pass < std::max<size_t>(rows.size(), 1); ++pass) {
         const ScanRow* row = pass < rows.size() ? &rows[pass] : nullptr;
-        if (row && !row->error.isEmpty())
-            throw platform::ConversionError(row->error);
+        if (row && !row->error.isEmpty()) throw platform::ConversionError(row->error);
         if (pass == 0)
-            if (const FixedMark* m = fixedMark())
-                return Hit{m, QPoint(m->x, m->y)};
+            if (const FixedMark* m = fixedMark()) return Hit{m, QPoint(m->x, m->y)};
         if (row && row->figure == current && hits(row->x, row->y, X, Y)) {
             // The table stands on the row found, as the scan left it.
             platform::Table& t = Table1.table();
@@ -197,8 +196,7 @@ std::optional<TForm18::Hit> TForm18::HitTest(int X, int Y)
 void TForm18::Image1MouseMove(int X, int Y)
 {
     Image1->setCursor(Qt::ArrowCursor);
-    if (HitTest(X, Y))
-        Image1->setCursor(Qt::PointingHandCursor);
+    if (HitTest(X, Y)) Image1->setCursor(Qt::PointingHandCursor);
 }
 
 void TForm18::select(const QString& name, QPoint centre)
@@ -217,8 +215,7 @@ void TForm18::Image1MouseDown(int X, int Y)
         Edit1->clear();
     } else if (hit->mark) {
         const QString name = text(hit->mark->name);
-        if (Table1.lookup(name))
-            select(name, hit->centre);
+        if (Table1.lookup(name)) select(name, hit->centre);
     } else {
         select(Table1.record().text(Column::Name), hit->centre);
     }
@@ -226,8 +223,7 @@ void TForm18::Image1MouseDown(int X, int Y)
 
 void TForm18::Edit1KeyPress(QChar key)
 {
-    if (key == QChar(13))
-        SearchPoint(Edit1->text());
+    if (key == QChar(13)) SearchPoint(Edit1->text());
 }
 
 void TForm18::SearchPoint(const QString& typed)
@@ -245,15 +241,14 @@ void TForm18::SearchPoint(const QString& typed)
     for (std::u16string_view name : kSearchMarkNames)
         if (typed == text(name))
             for (const FixedMark& m : kFixedMarkTable)
-                if (m.name == name)
-                    DrawMark(m.x, m.y);
-    if (centre)
-        DrawMark(centre->x(), centre->y());
+                if (m.name == name) DrawMark(m.x, m.y);
+    if (centre) DrawMark(centre->x(), centre->y());
 }
 
 bool TForm18::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Image1 && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
+    if (watched == Image1 &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
         const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
         if (event->type() == QEvent::MouseMove)
             platform::guarded([&] { Image1MouseMove(p.x(), p.y()); });

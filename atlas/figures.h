@@ -15,6 +15,7 @@ struct AtlasFigure {
     bool extraPoints; // listed under the nested "经外奇穴" submenu
 };
 
+// clang-format off
 inline constexpr std::array<AtlasFigure, 25> kAtlasFigureTable{{
     {1, "N19", u"头面颈部", "qm00011.bmp", false},
     {2, "N20", u"胸腹部", "qm00021.bmp", false},
@@ -100,12 +101,12 @@ inline constexpr std::array<FixedMark, 43> kFixedMarkTable{{
 // Figure pictures are drawn for a surface of this size.
 inline constexpr int kFigureWidth = 378;
 inline constexpr int kFigureHeight = 529;
+// clang-format on
 
 constexpr bool figuresNumberedInOrder()
 {
     for (size_t i = 0; i < kAtlasFigureTable.size(); ++i)
-        if (kAtlasFigureTable[i].number != int(i) + 1)
-            return false;
+        if (kAtlasFigureTable[i].number != int(i) + 1) return false;
     return true;
 }
 static_assert(figuresNumberedInOrder());

@@ -16,9 +16,9 @@ int main(int argc, char* argv[])
     atlas::TForm18 view;
     view.LoadFigure(2);
     for (int i = 0; i < rounds; ++i) {
-        view.Image1MouseMove(40 + i % 300, 60 + (i * 7) % 400); // mostly nothing under the pointer: a full scan
-        if (i % 10 == 0)
-            view.Image1MouseDown(40 + i % 300, 60 + (i * 7) % 400);
+        view.Image1MouseMove(40 + i % 300,
+                             60 + (i * 7) % 400); // mostly nothing under the pointer: a full scan
+        if (i % 10 == 0) view.Image1MouseDown(40 + i % 300, 60 + (i * 7) % 400);
     }
     std::printf("%d moves\n", rounds);
     return 0;

@@ -13,9 +13,10 @@ int main(int argc, char* argv[])
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
     QLineEdit box;
     records::PointCompletion completion(&box, [] {});
-    const QStringList typed{QStringLiteral("h"), QStringLiteral("he"), QStringLiteral("heg"), QStringLiteral("hegu"),
-                            QStringLiteral("z"), QStringLiteral("zs"), QStringLiteral("zsl"), QStringLiteral("st3"),
-                            QStringLiteral("足"), QStringLiteral("足三")};
+    const QStringList typed{QStringLiteral("h"),    QStringLiteral("he"),  QStringLiteral("heg"),
+                            QStringLiteral("hegu"), QStringLiteral("z"),   QStringLiteral("zs"),
+                            QStringLiteral("zsl"),  QStringLiteral("st3"), QStringLiteral("足"),
+                            QStringLiteral("足三")};
     box.setText(typed[0]);
     emit box.textEdited(typed[0]); // the first keystroke reads the table
     for (int i = 0; i < rounds; ++i) {

@@ -20,10 +20,10 @@ struct ColourWindow {
 using WindowBank = std::array<ColourWindow, 16>;
 
 inline const std::array<QColor, 16> kSlotColours{
-    QColor(0, 0, 255),   QColor(0, 128, 0), QColor(255, 0, 0), QColor(0, 0, 255),  // 1-4
-    QColor(255, 0, 0),   QColor(0, 0, 255), QColor(255, 0, 0), QColor(0, 0, 255),  // 5-8
-    QColor(255, 0, 0),   QColor(0, 0, 255), QColor(255, 0, 0), QColor(255, 0, 0),  // 9-12
-    QColor(0, 128, 0),   QColor(0, 128, 0), QColor(0, 0, 255), QColor(255, 0, 0),  // 13-16
+    QColor(0, 0, 255), QColor(0, 128, 0), QColor(255, 0, 0), QColor(0, 0, 255), // 1-4
+    QColor(255, 0, 0), QColor(0, 0, 255), QColor(255, 0, 0), QColor(0, 0, 255), // 5-8
+    QColor(255, 0, 0), QColor(0, 0, 255), QColor(255, 0, 0), QColor(255, 0, 0), // 9-12
+    QColor(0, 128, 0), QColor(0, 128, 0), QColor(0, 0, 255), QColor(255, 0, 0), // 13-16
 };
 inline constexpr int kSecondSegmentSlot = 16;
 

@@ -20,9 +20,10 @@ struct CourseEntry {
     std::string_view picture;      // course picture file
     std::string_view startKey;     // the row before the channel's first segment
     std::span<const WindowSpec> windows;
-    int endNumber;                 // the animation stops on the first row above it
+    int endNumber; // the animation stops on the first row above it
 };
 
+// clang-format off
 inline constexpr WindowSpec kWindows1[] = {{3, 10001, 10039}, {16, 10038, 10049}, {5, 10048, 10069}, {6, 10068, 10148}};
 inline constexpr WindowSpec kWindows2[] = {{1, 10147, 10203}, {2, 10202, 10233}, {3, 10232, 10268}, {4, 10267, 10281}, {5, 10280, 10289}, {6, 10288, 10298}};
 inline constexpr WindowSpec kWindows3[] = {{3, 10297, 10308}, {1, 10307, 10360}, {5, 10359, 10370}, {4, 10369, 10374}, {6, 10373, 10383}, {7, 10382, 10402}, {8, 10401, 10438}, {9, 10437, 10454}, {10, 10453, 10518}, {11, 10517, 10542}, {12, 10541, 10547}};
@@ -66,6 +67,7 @@ inline constexpr std::array<CourseEntry, 20> kCourseCatalogue{{
     {u"阴跷脉", u"由足走头", "jlzx19.txt", "qmf017a.bmp", "12726", kWindows19, 12797},
     {u"阳跷脉", u"由足走头", "jlzx20.txt", "qmf018a.bmp", "12796", kWindows20, 12902},
 }};
+// clang-format on
 
 // Drawn at once when "手太阴肺经" is chosen: a short red stroke.
 struct Stroke {

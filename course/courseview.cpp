@@ -33,7 +33,8 @@ QImage builtInCoursePicture()
 }
 
 TForm19::TForm19()
-    : platform::Form(QStringLiteral("TForm19")), Table1(QStringLiteral("jlzx"), QStringLiteral("jlzxxj.db"), QStringLiteral("Xh"))
+    : platform::Form(QStringLiteral("TForm19")),
+      Table1(QStringLiteral("jlzx"), QStringLiteral("jlzxxj.db"), QStringLiteral("Xh"))
 {
     bevel(QStringLiteral("Bevel1"), QRect(416, 150, 377, 379));
     platform::addBevel(client(), QStringLiteral("Bevel2"), QRect(588, 98, 111, 27), false);
@@ -45,8 +46,8 @@ TForm19::TForm19()
 
     label(QStringLiteral("Label1"), QStringLiteral("经脉走向："), 473, 104,
           platform::pixelFont(platform::kCaptionFace, 21, true), QColor(0, 255, 0));
-    Label3 = label(QStringLiteral("Label3"), QString(), 595, 104, platform::pixelFont(platform::kTextFace, 13), QColor(),
-                   QSize(98, 20));
+    Label3 = label(QStringLiteral("Label3"), QString(), 595, 104,
+                   platform::pixelFont(platform::kTextFace, 13), QColor(), QSize(98, 20));
 
     ComboBox1 = new QComboBox(client());
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -57,7 +58,8 @@ TForm19::TForm19()
         ComboBox1->addItem(text(e.caption));
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
-    connect(ComboBox1, &QComboBox::activated, this, [this] { platform::guarded([this] { ComboBox1Click(); }); });
+    connect(ComboBox1, &QComboBox::activated, this,
+            [this] { platform::guarded([this] { ComboBox1Click(); }); });
 
     Memo1 = new QPlainTextEdit(client());
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -77,8 +79,7 @@ void TForm19::ComboBox1Click()
     const QString chosen = ComboBox1->currentText();
     const auto entry = std::find_if(kCourseCatalogue.begin(), kCourseCatalogue.end(),
                                     [&](const CourseEntry& e) { return text(e.caption) == chosen; });
-    if (entry == kCourseCatalogue.end())
-        return;
+    if (entry == kCourseCatalogue.end()) return;
     Label3->setText(text(entry->direction));
     Memo1->setPlainText(platform::readGbkText(latin(entry->text)));
     Image1->loadFromFile(latin(entry->picture));
@@ -97,8 +98,7 @@ void TForm19::StartCourse(std::span<const WindowSpec> windows, int endNumber, co
     Table1.setKey();
     Table1.fieldByName(QStringLiteral("xh")).setAsString(startKey);
     if (Table1.gotoKey()) {
-        if (!Timer1->isActive())
-            Timer1->start();
+        if (!Timer1->isActive()) Timer1->start();
     } else {
         // Without its start row the new course cannot be drawn: an animation that
         // was running stops rather than draw the old rows with the new windows.
@@ -123,15 +123,16 @@ void TForm19::Timer1Timer()
         Timer1->stop();
         return;
     }
-    auto read = [this](const char* field) { return platform::strToInt(Table1.fieldByName(QLatin1String(field)).asString()); };
+    auto read = [this](const char* field) {
+        return platform::strToInt(Table1.fieldByName(QLatin1String(field)).asString());
+    };
     row_.xh = read("xh");
     row_.x1 = read("x1");
     row_.y1 = read("y1");
     row_.x2 = read("x2");
     row_.y2 = read("y2");
     for (int slot = 1; slot <= int(bank_.size()); ++slot) {
-        if (!bank_[size_t(slot - 1)].takes(row_.xh))
-            continue;
+        if (!bank_[size_t(slot - 1)].takes(row_.xh)) continue;
         const QColor& colour = kSlotColours[size_t(slot - 1)];
         if (slot == kSecondSegmentSlot) {
             row_.x3 = read("x3");
@@ -144,8 +145,7 @@ void TForm19::Timer1Timer()
             drawLine(colour, row_.x1, row_.y1, row_.x2, row_.y2);
         }
     }
-    if (row_.xh > endNumber_)
-        Timer1->stop();
+    if (row_.xh > endNumber_) Timer1->stop();
 }
 
 } // namespace course

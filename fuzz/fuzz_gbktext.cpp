@@ -9,11 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
-        const QString text = platform::decodeGbk(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
-                                                 QStringLiteral("fuzz.txt"));
+        const QString text = platform::decodeGbk(
+            QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), QStringLiteral("fuzz.txt"));
         for (QChar c : text)
-            if (c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF)
-                std::abort();
+            if (c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF) std::abort();
     } catch (const platform::Error&) {
     }
     return 0;

@@ -16,15 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Accepted: blanks, a sign, then digits that spell exactly this value.
         QString digits = text.trimmed();
         const bool negative = digits.startsWith(u'-');
-        if (digits.startsWith(u'+') || negative)
-            digits.remove(0, 1);
+        if (digits.startsWith(u'+') || negative) digits.remove(0, 1);
         bool ok = false;
         const qlonglong parsed = digits.toLongLong(&ok);
-        if (!ok || (negative ? -parsed : parsed) != value)
-            std::abort();
+        if (!ok || (negative ? -parsed : parsed) != value) std::abort();
     } catch (const platform::ConversionError& e) {
-        if (!e.message().endsWith(QStringLiteral(" is not a valid integer value")))
-            std::abort();
+        if (!e.message().endsWith(QStringLiteral(" is not a valid integer value"))) std::abort();
     }
     return 0;
 }

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Q_UNUSED(set);
     {
         QFile f(QDir(dir.path()).filePath(QStringLiteral("xwsjk.DB")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
         f.write(reinterpret_cast<const char*>(data), qint64(size));
     }
     try {

@@ -18,6 +18,7 @@ struct DetailLayout {
     std::array<int, 5> valueFontPixels;
 };
 
+// clang-format off
 inline constexpr DetailLayout kStandardDetail{
     5, {324, 363, 402, 441, 480},                           // captions
     73, 720, {317, 356, 395, 434, 473}, {34, 34, 34, 33, 33}, // frames
@@ -185,6 +186,7 @@ inline constexpr std::array<MeridianPage, 15> kMeridianCatalogue{{
     {"TForm16", u"任脉", kCVNames, {}, {65, 46}, kCVRowTops, kCVColumnLefts, 19, &kStandardDetail},
     {"Tform17", u"经外奇穴", kEXNames, {}, {33, 26}, kEXRowTops, kEXColumnLefts, 19, &kStandardDetail},
 }};
+// clang-format on
 
 constexpr size_t pointCount()
 {
@@ -206,20 +208,16 @@ constexpr bool rowsOfTen()
 static_assert(kMeridianCatalogue.size() == 15);
 static_assert(pointCount() == 406);
 static_assert(rowsOfTen(), "each page needs one row top per ten names and a column left per name of a row");
-static_assert(kMeridianCatalogue[0].names.size() == 11 &&
-              kMeridianCatalogue[1].names.size() == 20 &&
-              kMeridianCatalogue[2].names.size() == 45 &&
-              kMeridianCatalogue[3].names.size() == 21 &&
-              kMeridianCatalogue[4].names.size() == 9 &&
-              kMeridianCatalogue[5].names.size() == 19 &&
-              kMeridianCatalogue[6].names.size() == 67 &&
-              kMeridianCatalogue[7].names.size() == 27 &&
-              kMeridianCatalogue[8].names.size() == 9 &&
-              kMeridianCatalogue[9].names.size() == 23 &&
-              kMeridianCatalogue[10].names.size() == 44 &&
-              kMeridianCatalogue[11].names.size() == 14 &&
-              kMeridianCatalogue[12].names.size() == 28 &&
-              kMeridianCatalogue[13].names.size() == 24 &&
-              kMeridianCatalogue[14].names.size() == 45);
+// Points per page, as the page table gives them.
+inline constexpr std::array<size_t, 15> kPointsPerPage{11, 20, 45, 21, 9,  19, 67, 27,
+                                                       9,  23, 44, 14, 28, 24, 45};
+
+constexpr bool pointsPerPageMatch()
+{
+    for (size_t i = 0; i < kMeridianCatalogue.size(); ++i)
+        if (kMeridianCatalogue[i].names.size() != kPointsPerPage[i]) return false;
+    return true;
+}
+static_assert(pointsPerPageMatch());
 
 } // namespace meridians

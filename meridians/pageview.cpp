@@ -17,18 +17,21 @@ constexpr records::Column kDetailColumns[] = {records::Column::Location, records
                                               records::Column::Technique, records::Column::Category,
                                               records::Column::Notes};
 
-std::vector<records::DetailPanel::Row> buildDetail(platform::Form& form, const DetailLayout& d, int firstLabel)
+std::vector<records::DetailPanel::Row> buildDetail(platform::Form& form, const DetailLayout& d,
+                                                   int firstLabel)
 {
     std::vector<records::DetailPanel::Row> rows;
     for (int r = 0; r < 5; ++r) {
         const records::Column column = kDetailColumns[r];
-        form.label(QStringLiteral("Label%1").arg(firstLabel + r), records::toQString(records::columnName(column)),
-                   d.captionLeft, d.captionTops[r], platform::pixelFont(platform::kCaptionFace, 21), Qt::blue);
+        form.label(QStringLiteral("Label%1").arg(firstLabel + r),
+                   records::toQString(records::columnName(column)), d.captionLeft, d.captionTops[r],
+                   platform::pixelFont(platform::kCaptionFace, 21), Qt::blue);
         form.bevel(QStringLiteral("Bevel%1").arg(r + 1),
                    QRect(d.bevelLeft, d.bevelTops[r], d.bevelWidth, d.bevelHeights[r]));
-        QLabel* value = form.label(QStringLiteral("Label%1").arg(firstLabel + 5 + r), QString(), d.valueLeft,
-                                   d.valueTops[r], platform::pixelFont(platform::kTextFace, d.valueFontPixels[r]),
-                                   QColor(), QSize(d.valueWidth, d.valueHeights[r]));
+        QLabel* value =
+            form.label(QStringLiteral("Label%1").arg(firstLabel + 5 + r), QString(), d.valueLeft,
+                       d.valueTops[r], platform::pixelFont(platform::kTextFace, d.valueFontPixels[r]),
+                       QColor(), QSize(d.valueWidth, d.valueHeights[r]));
         rows.push_back({column, value});
     }
     return rows;
@@ -60,13 +63,13 @@ MeridianPageView::MeridianPageView(const MeridianPage& page)
 
 void MeridianPageView::FormCreate()
 {
-    if (!page_.startPoint.empty())
-        ShowPoint(text(page_.startPoint));
+    if (!page_.startPoint.empty()) ShowPoint(text(page_.startPoint));
 }
 
 bool MeridianPageView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         auto* l = qobject_cast<QLabel*>(watched);
         if (l && l->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()) &&
             std::find(names_.begin(), names_.end(), l) != names_.end())
@@ -82,8 +85,7 @@ void MeridianPageView::PointNameClick(QLabel* label)
 
 void MeridianPageView::ShowPoint(const QString& name)
 {
-    if (Table1.lookup(name))
-        panel_.fill(Table1.record());
+    if (Table1.lookup(name)) panel_.fill(Table1.record());
 }
 
 } // namespace meridians

@@ -20,8 +20,7 @@ QString& overridden()
 
 QString dataDirectory()
 {
-    if (!overridden().isEmpty())
-        return overridden();
+    if (!overridden().isEmpty()) return overridden();
     const QDir bin(QCoreApplication::applicationDirPath());
     const QFileInfo data(bin.filePath(QStringLiteral("../share/mingzhen")));
     return data.isDir() ? data.canonicalFilePath() : QString();
@@ -34,8 +33,7 @@ void setDataDirectory(const QString& path)
 
 QString aliasDirectory(const QString& alias)
 {
-    if (alias != u"PTS" && alias != u"jlzx")
-        throw Error(QStringLiteral("未定义的数据库别名：%1").arg(alias));
+    if (alias != u"PTS" && alias != u"jlzx") throw Error(QStringLiteral("未定义的数据库别名：%1").arg(alias));
     const QString dir = dataDirectory();
     if (dir.isEmpty())
         throw Error(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）")

@@ -6,8 +6,7 @@ Error::Error(const QString& message) : std::runtime_error(message.toStdString())
 
 QString messageOf(const std::exception& e)
 {
-    if (const auto* own = dynamic_cast<const Error*>(&e))
-        return own->message();
+    if (const auto* own = dynamic_cast<const Error*>(&e)) return own->message();
     return QString::fromLocal8Bit(e.what());
 }
 

@@ -8,8 +8,7 @@ namespace platform {
 
 QString reportText(const QString& message)
 {
-    if (message.endsWith(u'.') || message.endsWith(u'。'))
-        return message;
+    if (message.endsWith(u'.') || message.endsWith(u'。')) return message;
     return message + u'.';
 }
 
@@ -21,19 +20,18 @@ void reportError(const QString& message)
 
     const QString text = reportText(message);
     if (showing) {
-        if (text != shown && !waiting.contains(text))
-            waiting << text;
+        if (text != shown && !waiting.contains(text)) waiting << text;
         return;
     }
     showing = true;
     shown = text;
     for (;;) {
-        QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), shown, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), shown,
+                        QMessageBox::Ok);
         box.setObjectName(QStringLiteral("ErrorReport"));
         box.setTextFormat(Qt::PlainText);
         box.exec();
-        if (waiting.isEmpty())
-            break;
+        if (waiting.isEmpty()) break;
         shown = waiting.takeFirst();
     }
     showing = false;

@@ -22,8 +22,7 @@ void reportError(const QString& message);
 
 // Every event handler of the program runs inside this guard: an error ends the
 // handler where it arose, keeps what it had done, and goes to the report.
-template <typename F>
-void guarded(F&& handler) noexcept
+template <typename F> void guarded(F&& handler) noexcept
 {
     try {
         std::forward<F>(handler)();

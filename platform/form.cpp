@@ -7,9 +7,12 @@ namespace platform {
 
 void installFontSubstitutions()
 {
-    QFont::insertSubstitutions(kTitleFace, {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW")});
-    QFont::insertSubstitutions(kCaptionFace, {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW")});
-    QFont::insertSubstitutions(kTextFace, {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(kTitleFace,
+                               {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW")});
+    QFont::insertSubstitutions(kCaptionFace,
+                               {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW")});
+    QFont::insertSubstitutions(kTextFace,
+                               {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")});
 }
 
 QFont pixelFont(const QString& family, int pixels, bool bold)
@@ -66,8 +69,7 @@ QFrame* addBevel(QWidget* parent, const QString& name, const QRect& geometry, bo
 
 QChar keyChar(const QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return QChar(13);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return QChar(13);
     return event->text().isEmpty() ? QChar() : event->text().front();
 }
 
@@ -79,8 +81,7 @@ void showWindow(QWidget* window)
         if (!window->isVisible() && window->screen())
             window->setGeometry(window->screen()->availableGeometry());
         window->showMaximized();
-    }
-    else
+    } else
         window->show();
     window->raise();
     window->activateWindow();

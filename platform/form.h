@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QFont>
 #include <QFrame>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 
 namespace platform {

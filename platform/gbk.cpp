@@ -15,8 +15,7 @@ QByteArray gbkSortKey(QStringView text)
 {
     // The encoder is stateless for GB18030; one per thread saves reopening the converter.
     thread_local QStringEncoder encoder("GB18030");
-    if (!encoder.isValid())
-        throw Error(QStringLiteral("本机的 Qt 不支持 GB18030 编码"));
+    if (!encoder.isValid()) throw Error(QStringLiteral("本机的 Qt 不支持 GB18030 编码"));
     return encoder.encode(text);
 }
 
@@ -25,8 +24,7 @@ int compareGbk(QStringView a, QStringView b)
     const QByteArray ka = gbkSortKey(a);
     const QByteArray kb = gbkSortKey(b);
     const int c = std::memcmp(ka.constData(), kb.constData(), size_t(std::min(ka.size(), kb.size())));
-    if (c != 0)
-        return c < 0 ? -1 : 1;
+    if (c != 0) return c < 0 ? -1 : 1;
     return ka.size() == kb.size() ? 0 : (ka.size() < kb.size() ? -1 : 1);
 }
 
@@ -41,8 +39,7 @@ int collateGbk(void*, int lenA, const void* a, int lenB, const void* b)
                        std::all_of(pb, pb + lenB, [](unsigned char c) { return c < 0x80; });
     if (ascii) {
         const int c = std::memcmp(pa, pb, size_t(std::min(lenA, lenB)));
-        if (c != 0)
-            return c;
+        if (c != 0) return c;
         return lenA - lenB;
     }
     try {

@@ -28,8 +28,7 @@ void HelpViewer::showTopic(const QString& file, int context)
         if (f.open(QIODevice::ReadOnly)) {
             QStringDecoder utf8(QStringDecoder::Utf8);
             html = utf8.decode(f.readAll());
-            if (utf8.hasError())
-                html.clear();
+            if (utf8.hasError()) html.clear();
         }
         if (html.isEmpty()) {
             setPlainText(QStringLiteral("无法读取帮助文件“%1”。").arg(file));
@@ -40,8 +39,7 @@ void HelpViewer::showTopic(const QString& file, int context)
     }
     // Topic 0 is the contents, the top of the file.
     moveCursor(QTextCursor::Start);
-    if (context != 0)
-        scrollToAnchor(QStringLiteral("context-%1").arg(context));
+    if (context != 0) scrollToAnchor(QStringLiteral("context-%1").arg(context));
     show();
     raise();
     activateWindow();
@@ -103,8 +101,7 @@ void command(Command command, int data)
         delete v.data();
         return;
     }
-    if (!v)
-        v = new HelpViewer;
+    if (!v) v = new HelpViewer;
     v->showTopic(currentFile(), command == Contents ? 0 : data);
 }
 

@@ -14,16 +14,14 @@ namespace {
 // are unreadable or describe a compressed or unusual layout we leave to Qt.
 qint64 expectedBmpSize(const QByteArray& data)
 {
-    if (data.size() < 54 || !data.startsWith("BM"))
-        return 0;
+    if (data.size() < 54 || !data.startsWith("BM")) return 0;
     const auto* p = reinterpret_cast<const uchar*>(data.constData());
     const quint32 pixelOffset = qFromLittleEndian<quint32>(p + 10);
     const qint32 width = qFromLittleEndian<qint32>(p + 18);
     const qint32 height = qFromLittleEndian<qint32>(p + 22);
     const quint16 bits = qFromLittleEndian<quint16>(p + 28);
     const quint32 compression = qFromLittleEndian<quint32>(p + 30);
-    if (compression != 0 || width <= 0 || height == 0 || bits == 0)
-        return 0;
+    if (compression != 0 || width <= 0 || height == 0 || bits == 0) return 0;
     const qint64 stride = ((qint64(width) * bits + 31) / 32) * 4;
     return qint64(pixelOffset) + stride * qAbs(qint64(height));
 }
@@ -33,15 +31,12 @@ qint64 expectedBmpSize(const QByteArray& data)
 QImage readPicture(const QString& file)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("无法打开图像文件“%1”").arg(file));
+    if (!f.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("无法打开图像文件“%1”").arg(file));
     const QByteArray data = f.readAll();
     const qint64 needed = expectedBmpSize(data);
     QImage image;
-    if (needed == 0 || data.size() >= needed)
-        image.loadFromData(data);
-    if (image.isNull())
-        throw Error(QStringLiteral("图像文件“%1”已损坏或不是位图").arg(file));
+    if (needed == 0 || data.size() >= needed) image.loadFromData(data);
+    if (image.isNull()) throw Error(QStringLiteral("图像文件“%1”已损坏或不是位图").arg(file));
     // QPainter cannot draw on indexed images; marks and strokes need true colour.
     return image.convertToFormat(QImage::Format_RGB32);
 }
@@ -93,7 +88,8 @@ void Canvas::lineTo(int x, int y)
     position_ = QPoint(x, y);
 }
 
-void drawEllipse(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth, const QColor& brush)
+void drawEllipse(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth,
+                 const QColor& brush)
 {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -106,8 +102,7 @@ void drawEllipse(QImage& image, int x1, int y1, int x2, int y2, const QColor& pe
 
 void Canvas::ellipse(int x1, int y1, int x2, int y2)
 {
-    if (picture_.image_.isNull())
-        return;
+    if (picture_.image_.isNull()) return;
     drawEllipse(picture_.image_, x1, y1, x2, y2, pen_, penWidth_, brush_);
     picture_.update();
 }

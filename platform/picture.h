@@ -58,7 +58,8 @@ private:
 // (x2, y2), right and bottom edges excluded, outlined with `pen` and filled with
 // `brush`, antialiasing off: (x - 4, y - 4, x + 4, y + 4) gives the 8-pixel disc
 // of 52 pixels that marks a point.
-void drawEllipse(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth, const QColor& brush);
+void drawEllipse(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth,
+                 const QColor& brush);
 
 // Reads a bitmap file whole, or raises Error. A BMP whose pixel data is shorter
 // than its header says is refused: Qt would load it with garbage rows.

@@ -27,22 +27,18 @@ int strToInt(const QString& text)
         negative = text[i] == u'-';
         ++i;
     }
-    if (i == n)
-        notAnInteger(text);
+    if (i == n) notAnInteger(text);
 
     // One past INT_MAX is the magnitude of INT_MIN; anything larger overflows either way.
     constexpr std::int64_t limit = std::int64_t{std::numeric_limits<int>::max()} + 1;
     std::int64_t value = 0;
     for (; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            notAnInteger(text);
+        if (c < u'0' || c > u'9') notAnInteger(text);
         value = value * 10 + (c - u'0');
-        if (value > limit)
-            notAnInteger(text);
+        if (value > limit) notAnInteger(text);
     }
-    if (!negative && value == limit)
-        notAnInteger(text);
+    if (!negative && value == limit) notAnInteger(text);
     return static_cast<int>(negative ? -value : value);
 }
 

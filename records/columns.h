@@ -9,7 +9,20 @@ namespace records {
 // figure columns; 拼音 and 代码 serve finding points by pinyin and standard code.
 // The source files hold the first nine; the atlas placements supply the last
 // three.
-enum class Column { Name, Meridian, Location, Indications, Technique, Category, Notes, Pinyin, Code, Figure, X, Y };
+enum class Column {
+    Name,
+    Meridian,
+    Location,
+    Indications,
+    Technique,
+    Category,
+    Notes,
+    Pinyin,
+    Code,
+    Figure,
+    X,
+    Y
+};
 
 inline constexpr std::array<std::u16string_view, 12> kColumnNames{
     u"穴名",   // point name, the key

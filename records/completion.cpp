@@ -1,7 +1,7 @@
 #include "completion.h"
 
-#include "records/acupointtable.h"
 #include "platform/errorreport.h"
+#include "records/acupointtable.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -13,13 +13,13 @@ namespace records {
 namespace {
 
 // Channels in their standard order, for sorting candidates by code.
-constexpr std::string_view kCodeOrder[] = {"LU", "LI", "ST", "SP", "HT", "SI", "BL", "KI", "PC", "TE",
-                                           "GB", "LR", "GV", "CV", "EX-HN", "EX-CA", "EX-B", "EX-UE", "EX-LE"};
+constexpr std::string_view kCodeOrder[] = {"LU",    "LI",    "ST",   "SP",    "HT",   "SI", "BL",
+                                           "KI",    "PC",    "TE",   "GB",    "LR",   "GV", "CV",
+                                           "EX-HN", "EX-CA", "EX-B", "EX-UE", "EX-LE"};
 
 int codeOrder(const QString& code)
 {
-    if (code.isEmpty())
-        return 100000;
+    if (code.isEmpty()) return 100000;
     qsizetype digits = code.size();
     while (digits > 0 && code[digits - 1].isDigit())
         --digits;
@@ -34,8 +34,7 @@ QString normalised(const QString& typed)
 {
     QString out;
     for (QChar c : typed)
-        if (!c.isSpace() && c != u'-')
-            out += c.toLower();
+        if (!c.isSpace() && c != u'-') out += c.toLower();
     return out;
 }
 
@@ -45,8 +44,7 @@ QString PointIndex::toneless(const QString& pinyin)
 {
     QString out;
     for (QChar c : pinyin.normalized(QString::NormalizationForm_D)) {
-        if (c.category() == QChar::Mark_NonSpacing || c.isSpace())
-            continue;
+        if (c.category() == QChar::Mark_NonSpacing || c.isSpace()) continue;
         out += c.toLower();
     }
     return out;
@@ -62,7 +60,8 @@ PointIndex::PointIndex(std::vector<Point> points) : points_(std::move(points))
         p.codeKey = normalised(p.code);
         p.order = codeOrder(p.code);
     }
-    std::stable_sort(points_.begin(), points_.end(), [](const Point& a, const Point& b) { return a.order < b.order; });
+    std::stable_sort(points_.begin(), points_.end(),
+                     [](const Point& a, const Point& b) { return a.order < b.order; });
 }
 
 PointIndex PointIndex::fromTable()
@@ -83,14 +82,12 @@ std::vector<const PointIndex::Point*> PointIndex::candidates(const QString& type
 {
     const QString key = normalised(typed);
     std::vector<const Point*> tiers[3];
-    if (key.isEmpty())
-        return {};
+    if (key.isEmpty()) return {};
     for (const Point& p : points_) {
         const QString* keys[] = {&p.name, &p.toneless, &p.initials, &p.codeKey};
         int tier = 3;
         for (const QString* k : keys) {
-            if (k->isEmpty())
-                continue;
+            if (k->isEmpty()) continue;
             if (*k == key)
                 tier = 0;
             else if (tier > 1 && k->startsWith(key))
@@ -98,14 +95,12 @@ std::vector<const PointIndex::Point*> PointIndex::candidates(const QString& type
             else if (tier > 2 && k != &p.initials && k != &p.codeKey && k->contains(key))
                 tier = 2;
         }
-        if (tier < 3)
-            tiers[tier].push_back(&p);
+        if (tier < 3) tiers[tier].push_back(&p);
     }
     std::vector<const Point*> out;
     for (const auto& tier : tiers)
         for (const Point* p : tier)
-            if (out.size() < limit)
-                out.push_back(p);
+            if (out.size() < limit) out.push_back(p);
     return out;
 }
 
@@ -121,14 +116,14 @@ PointCompletion::PointCompletion(QLineEdit* box, std::function<void()> enter)
     completer_->popup()->installEventFilter(this);
     connect(completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this,
             [this](const QModelIndex& index) { box_->setText(index.data(Qt::UserRole).toString()); });
-    connect(box, &QLineEdit::textEdited, this, [this](const QString& text) { platform::guarded([&] { update(text); }); });
+    connect(box, &QLineEdit::textEdited, this,
+            [this](const QString& text) { platform::guarded([&] { update(text); }); });
 }
 
 void PointCompletion::update(const QString& typed)
 {
     model_.clear();
-    if (unavailable_)
-        return;
+    if (unavailable_) return;
     if (!index_) {
         try {
             index_ = PointIndex::fromTable();
@@ -139,7 +134,8 @@ void PointCompletion::update(const QString& typed)
         }
     }
     for (const PointIndex::Point* p : index_->candidates(typed, kMaxCandidates)) {
-        auto* item = new QStandardItem(QStringLiteral("%1  %2  %3").arg(p->name, QString(p->pinyin).remove(u' '), p->code).trimmed());
+        auto* item = new QStandardItem(
+            QStringLiteral("%1  %2  %3").arg(p->name, QString(p->pinyin).remove(u' '), p->code).trimmed());
         item->setData(p->name, Qt::UserRole);
         item->setEditable(false);
         model_.appendRow(item);

@@ -14,7 +14,8 @@ DetailPanel::DetailPanel(std::vector<Row> rows, std::vector<Column> fillOrder)
 
 QLabel* DetailPanel::field(Column column) const
 {
-    const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.column == column; });
+    const auto it =
+        std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.column == column; });
     return it == rows_.end() ? nullptr : it->value;
 }
 

@@ -18,9 +18,9 @@ struct RowLayout {
 
 // Six rows 39 px apart; the caption text is the column name.
 constexpr RowLayout kRows[] = {
-    {277, "Label6", "Label10", Column::Meridian},  {316, "Label2", "Label11", Column::Location},
+    {277, "Label6", "Label10", Column::Meridian},    {316, "Label2", "Label11", Column::Location},
     {355, "Label3", "Label12", Column::Indications}, {394, "Label4", "Label13", Column::Technique},
-    {433, "Label5", "Label14", Column::Category},  {472, "Label7", "Label15", Column::Notes},
+    {433, "Label5", "Label14", Column::Category},    {472, "Label7", "Label15", Column::Notes},
 };
 
 std::vector<DetailPanel::Row> buildRows(platform::Form& form)
@@ -46,8 +46,8 @@ TForm2::TForm2()
       panel_(buildRows(*this), {Column::Location, Column::Meridian, Column::Indications, Column::Technique,
                                 Column::Category, Column::Notes})
 {
-    label(QStringLiteral("label1"), QStringLiteral("穴名"), 306, 104, platform::pixelFont(platform::kTitleFace, 21),
-          Qt::red);
+    label(QStringLiteral("label1"), QStringLiteral("穴名"), 306, 104,
+          platform::pixelFont(platform::kTitleFace, 21), Qt::red);
     Edit6 = new QLineEdit(client());
     Edit6->setObjectName(QStringLiteral("Edit6"));
     Edit6->setGeometry(379, 104, 98, 24);
@@ -68,8 +68,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
 
 void TForm2::Edit6KeyPress(QChar key)
 {
-    if (key != QChar(13))
-        return;
+    if (key != QChar(13)) return;
     if (Table1.lookup(Edit6->text()))
         panel_.fill(Table1.record());
     else

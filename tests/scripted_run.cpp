@@ -26,7 +26,8 @@ namespace {
 QStringList snapshot(const QString& dir)
 {
     QStringList files;
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile f(path);
@@ -84,9 +85,11 @@ int main(int argc, char* argv[])
         settle();
 
         // The emblem, then lookups by name.
-        QTest::mouseClick(main->findChild<QLabel*>(QStringLiteral("Image1")), Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseClick(main->findChild<QLabel*>(QStringLiteral("Image1")), Qt::LeftButton, {},
+                          QPoint(100, 100));
         auto* query = qobject_cast<records::TForm2*>(windows.find(u"TForm2"));
-        for (const QString& name : {QStringLiteral("中府"), QStringLiteral("譩譆"), QStringLiteral("不存在"), QString()}) {
+        for (const QString& name :
+             {QStringLiteral("中府"), QStringLiteral("譩譆"), QStringLiteral("不存在"), QString()}) {
             query->Edit6->setText(name);
             QTest::keyClick(query->Edit6, Qt::Key_Return);
             ++steps;
@@ -97,12 +100,10 @@ int main(int argc, char* argv[])
         // Every menu item of every view but "休息", which ends the run below.
         for (const QString& name : windows.names()) {
             auto* bar = windows.find(name)->findChild<QMenuBar*>(QStringLiteral("MainMenu1"));
-            if (!bar)
-                continue;
+            if (!bar) continue;
             QAction* rest = nullptr;
             for (QAction* a : bar->actions())
-                if (a->text() == QStringLiteral("休息"))
-                    rest = a;
+                if (a->text() == QStringLiteral("休息")) rest = a;
             for (QAction* a : bar->actions()) {
                 if (a->menu())
                     triggerAll(a->menu(), rest);
@@ -128,8 +129,7 @@ int main(int argc, char* argv[])
             atlasView->LoadFigure(figure);
             table.first();
             for (int r = 0; r < table.recordCount(); ++r, table.next()) {
-                if (table.fieldByName(QStringLiteral("图序")).asString() != QString::number(figure))
-                    continue;
+                if (table.fieldByName(QStringLiteral("图序")).asString() != QString::number(figure)) continue;
                 const QPoint p(table.fieldByName(QStringLiteral("横座标")).asString().toInt(),
                                table.fieldByName(QStringLiteral("纵座标")).asString().toInt());
                 atlasView->Image1MouseMove(p.x(), p.y());
@@ -138,8 +138,9 @@ int main(int argc, char* argv[])
             }
             atlasView->Image1MouseDown(2, 2);
         }
-        for (const QString& name : {QStringLiteral("华佗夹脊"), QStringLiteral("四神聪"), QStringLiteral("八风"),
-                                    QStringLiteral("百会"), QStringLiteral("不存在")}) {
+        for (const QString& name :
+             {QStringLiteral("华佗夹脊"), QStringLiteral("四神聪"), QStringLiteral("八风"),
+              QStringLiteral("百会"), QStringLiteral("不存在")}) {
             atlasView->Edit1->setText(name);
             QTest::keyClick(atlasView->Edit1, Qt::Key_Return);
             ++steps;
@@ -153,8 +154,7 @@ int main(int argc, char* argv[])
             courseView->Timer1->stop(); // ticks driven here, not by the clock
             for (int tick = 0; tick < 2000; ++tick) {
                 courseView->Timer1Timer();
-                if (courseView->lastRow().xh > courseView->endNumber())
-                    break;
+                if (courseView->lastRow().xh > courseView->endNumber()) break;
             }
             ++steps;
         }
@@ -162,8 +162,7 @@ int main(int argc, char* argv[])
 
         // "休息" ends the program.
         for (QAction* a : query->findChild<QMenuBar*>()->actions())
-            if (a->text() == QStringLiteral("休息"))
-                a->trigger();
+            if (a->text() == QStringLiteral("休息")) a->trigger();
         if (main->isVisible()) {
             std::fprintf(stderr, "scripted-run: 休息 did not close the main window\n");
             return 1;

@@ -5,10 +5,10 @@
 
 #include "tools/acupointsources.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QInputMethodEvent>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -56,15 +56,12 @@ public:
         timer_.setInterval(5);
         connect(&timer_, &QTimer::timeout, this, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
+            if (!box || !box->isVisible()) return;
             int open = 0;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<QMessageBox*>(w) && w->isVisible())
-                    ++open;
+                if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++open;
             seen.push_back({box->windowTitle(), box->text(), box->icon(), open});
-            if (onBox)
-                onBox(box);
+            if (onBox) onBox(box);
             if (QAbstractButton* ok = box->button(QMessageBox::Ok))
                 ok->click();
             else

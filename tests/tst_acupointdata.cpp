@@ -30,8 +30,8 @@ private slots:
         auto f = [&](const char16_t* column) { return t.fieldByName(QString::fromUtf16(column)).asString(); };
         t.first();
         for (int i = 0; i < t.recordCount(); ++i, t.next())
-            points_.push_back({f(u"穴名"), f(u"归经"), f(u"定位"), f(u"主治"), f(u"操作"), f(u"特定穴"), f(u"拼音"),
-                               f(u"代码")});
+            points_.push_back({f(u"穴名"), f(u"归经"), f(u"定位"), f(u"主治"), f(u"操作"), f(u"特定穴"),
+                               f(u"拼音"), f(u"代码")});
         QCOMPARE(points_.size(), size_t(406));
     }
 
@@ -58,7 +58,8 @@ private slots:
     void specialPointCategoriesAreWellFormed()
     {
         static const QRegularExpression item(
-            QStringLiteral("^(井穴|荥穴|输穴|经穴|合穴|原穴|络穴|郄穴|大络|募穴|背俞穴|八会穴|八脉交会穴|下合穴|交会穴)(（[^（）]+）)?$"));
+            QStringLiteral("^(井穴|荥穴|输穴|经穴|合穴|原穴|络穴|郄穴|大络|募穴|背俞穴|八会穴|八脉交会穴|"
+                           "下合穴|交会穴)(（[^（）]+）)?$"));
         for (const Point& p : points_)
             for (const QString& i : items(p.category))
                 QVERIFY2(item.match(i).hasMatch(), qPrintable(p.name + QStringLiteral(": ") + i));
@@ -69,10 +70,10 @@ private slots:
     void regularChannelsHaveTheirSpecificPoints()
     {
         const QStringList regular{
-            QStringLiteral("手太阴肺经"), QStringLiteral("手阳明大肠经"), QStringLiteral("足阳明胃经"),
-            QStringLiteral("足太阴脾经"), QStringLiteral("手少阴心经"), QStringLiteral("手太阳小肠经"),
-            QStringLiteral("足太阳膀胱经"), QStringLiteral("足少阴肾经"), QStringLiteral("手厥阴心包经"),
-            QStringLiteral("手少阳三焦经"), QStringLiteral("足少阳胆经"), QStringLiteral("足厥阴肝经")};
+            QStringLiteral("手太阴肺经"),   QStringLiteral("手阳明大肠经"), QStringLiteral("足阳明胃经"),
+            QStringLiteral("足太阴脾经"),   QStringLiteral("手少阴心经"),   QStringLiteral("手太阳小肠经"),
+            QStringLiteral("足太阳膀胱经"), QStringLiteral("足少阴肾经"),   QStringLiteral("手厥阴心包经"),
+            QStringLiteral("手少阳三焦经"), QStringLiteral("足少阳胆经"),   QStringLiteral("足厥阴肝经")};
         const QStringList kinds{QStringLiteral("原穴"), QStringLiteral("络穴"), QStringLiteral("郄穴"),
                                 QStringLiteral("井穴"), QStringLiteral("荥穴"), QStringLiteral("输穴"),
                                 QStringLiteral("经穴"), QStringLiteral("合穴")};
@@ -86,8 +87,8 @@ private slots:
                         found[p.meridian][k] << p.name;
         for (const QString& channel : regular) {
             for (const QString& k : kinds)
-                QVERIFY2(found[channel][k].size() == 1,
-                         qPrintable(channel + u' ' + k + QStringLiteral(": ") + found[channel][k].join(u',')));
+                QVERIFY2(found[channel][k].size() == 1, qPrintable(channel + u' ' + k + QStringLiteral(": ") +
+                                                                   found[channel][k].join(u',')));
         }
     }
 
@@ -101,8 +102,8 @@ private slots:
 
     void codesAreStandardAndUnique()
     {
-        static const QRegularExpression code(
-            QStringLiteral("^((LU|LI|ST|SP|HT|SI|BL|KI|PC|TE|GB|LR|GV|CV)[1-9][0-9]?|EX-(HN|CA|B|UE|LE)[1-9][0-9]?)$"));
+        static const QRegularExpression code(QStringLiteral(
+            "^((LU|LI|ST|SP|HT|SI|BL|KI|PC|TE|GB|LR|GV|CV)[1-9][0-9]?|EX-(HN|CA|B|UE|LE)[1-9][0-9]?)$"));
         QSet<QString> seen;
         for (const Point& p : points_) {
             if (p.code.isEmpty()) {

@@ -34,17 +34,22 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("says");
         const QString ok = header + line(QStringLiteral("中府"));
-        QTest::newRow("too few columns") << (ok + line(QStringLiteral("云门"), 8)).toUtf8() << ":3: 8 columns";
-        QTest::newRow("too many columns") << (ok + line(QStringLiteral("云门"), 12)).toUtf8() << ":3: 12 columns";
-        QTest::newRow("duplicate name") << (ok + line(QStringLiteral("中府"))).toUtf8() << ":3: duplicate name 中府";
+        QTest::newRow("too few columns")
+            << (ok + line(QStringLiteral("云门"), 8)).toUtf8() << ":3: 8 columns";
+        QTest::newRow("too many columns")
+            << (ok + line(QStringLiteral("云门"), 12)).toUtf8() << ":3: 12 columns";
+        QTest::newRow("duplicate name")
+            << (ok + line(QStringLiteral("中府"))).toUtf8() << ":3: duplicate name 中府";
         QTest::newRow("empty name") << (ok + line(QString())).toUtf8() << ":3: empty point name";
         QTest::newRow("trailing blank") << (ok + line(QStringLiteral("云门 "))).toUtf8() << ":3: column 穴名";
-        QTest::newRow("carriage return") << (header + line(QStringLiteral("中府")).replace(u'\n', QStringLiteral("\r\n"))).toUtf8()
-                                         << ":2: column 代码 holds a control character";
+        QTest::newRow("carriage return")
+            << (header + line(QStringLiteral("中府")).replace(u'\n', QStringLiteral("\r\n"))).toUtf8()
+            << ":2: column 代码 holds a control character";
         QTest::newRow("wrong header") << line(QStringLiteral("中府")).toUtf8() << ":1: the header must be";
         QTest::newRow("no header") << QByteArray("# only a comment\n") << "no header line";
         QTest::newRow("not UTF-8") << (header.toUtf8() + "\xd6\xd0\xb8\xae\tx\n") << "not valid UTF-8";
-        QTest::newRow("no final line end") << (ok + line(QStringLiteral("云门"))).toUtf8().chopped(1) << "no line end";
+        QTest::newRow("no final line end")
+            << (ok + line(QStringLiteral("云门"))).toUtf8().chopped(1) << "no line end";
     }
     void rejectsMalformedSources()
     {
@@ -64,7 +69,9 @@ private slots:
     void duplicateAcrossFilesIsCaught()
     {
         const QString a = write(QStringLiteral("a.tsv"), (header + line(QStringLiteral("合谷"))).toUtf8());
-        const QString b = write(QStringLiteral("b.tsv"), (header + QStringLiteral("# 注释\n") + line(QStringLiteral("合谷"))).toUtf8());
+        const QString b =
+            write(QStringLiteral("b.tsv"),
+                  (header + QStringLiteral("# 注释\n") + line(QStringLiteral("合谷"))).toUtf8());
         QVERIFY_THROWS_EXCEPTION(tools::SourceError, tools::readAcupointSources({a, b}));
     }
 
@@ -75,13 +82,16 @@ private slots:
         QTest::addColumn<QByteArray>("fig03");
         QTest::addColumn<QString>("says");
         const QByteArray head = "穴名\t横座标\t纵座标\n";
-        QTest::newRow("placed twice") << head + "中府\t10\t10\n云门\t20\t20\n" << head + "中府\t30\t30\n"
+        QTest::newRow("placed twice") << head + "中府\t10\t10\n云门\t20\t20\n"
+                                      << head + "中府\t30\t30\n"
                                       << "fig03.tsv:2: 中府 is already on figure 2";
-        QTest::newRow("not a point") << head + "中府\t10\t10\n云门\t20\t20\n无名\t30\t30\n" << head
-                                     << "fig02.tsv:4: 无名 is not a point";
+        QTest::newRow("not a point") << head + "中府\t10\t10\n云门\t20\t20\n无名\t30\t30\n"
+                                     << head << "fig02.tsv:4: 无名 is not a point";
         QTest::newRow("not placed") << head + "中府\t10\t10\n" << head << "云门 is placed on no atlas figure";
-        QTest::newRow("outside the figure") << head + "中府\t10\t10\n云门\t375\t20\n" << head << "fig02.tsv:3: the disc of 云门 leaves";
-        QTest::newRow("not a number") << head + "中府\t10\t10\n云门\t020\t20\n" << head << "fig02.tsv:3: coordinates must be plain";
+        QTest::newRow("outside the figure") << head + "中府\t10\t10\n云门\t375\t20\n"
+                                            << head << "fig02.tsv:3: the disc of 云门 leaves";
+        QTest::newRow("not a number") << head + "中府\t10\t10\n云门\t020\t20\n"
+                                      << head << "fig02.tsv:3: coordinates must be plain";
         QTest::newRow("no header") << QByteArray("中府\t10\t10\n") << head << "fig02.tsv:1: the header";
     }
     void placementsAreChecked()
@@ -90,11 +100,13 @@ private slots:
         QFETCH(QByteArray, fig03);
         QFETCH(QString, says);
         auto rows = tools::readAcupointSources(
-            {write(QStringLiteral("lu.tsv"), (header + line(QStringLiteral("中府")) + line(QStringLiteral("云门"))).toUtf8())});
+            {write(QStringLiteral("lu.tsv"),
+                   (header + line(QStringLiteral("中府")) + line(QStringLiteral("云门"))).toUtf8())});
         QCOMPARE(rows.size(), size_t(2));
         QCOMPARE(rows[0].fields.size(), 12);
         try {
-            tools::placeAcupoints(rows, {write(QStringLiteral("fig02.tsv"), fig02), write(QStringLiteral("fig03.tsv"), fig03)});
+            tools::placeAcupoints(
+                rows, {write(QStringLiteral("fig02.tsv"), fig02), write(QStringLiteral("fig03.tsv"), fig03)});
             QFAIL("accepted");
         } catch (const tools::SourceError& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(says), e.what());
@@ -103,20 +115,25 @@ private slots:
 
     void placementsFillTheFigureColumns()
     {
-        auto rows = tools::readAcupointSources({write(QStringLiteral("lu.tsv"), (header + line(QStringLiteral("中府"))).toUtf8())});
-        tools::placeAcupoints(rows, {write(QStringLiteral("fig12.tsv"), "# 注\n穴名\t横座标\t纵座标\n中府\t134\t98\n")});
-        QCOMPARE(rows[0].fields.mid(9), (QStringList{QStringLiteral("12"), QStringLiteral("134"), QStringLiteral("98")}));
+        auto rows = tools::readAcupointSources(
+            {write(QStringLiteral("lu.tsv"), (header + line(QStringLiteral("中府"))).toUtf8())});
+        tools::placeAcupoints(
+            rows, {write(QStringLiteral("fig12.tsv"), "# 注\n穴名\t横座标\t纵座标\n中府\t134\t98\n")});
+        QCOMPARE(rows[0].fields.mid(9),
+                 (QStringList{QStringLiteral("12"), QStringLiteral("134"), QStringLiteral("98")}));
     }
 
     void toolFailsLoudlyAndLeavesNoTable()
     {
-        const QString bad = write(QStringLiteral("bad.tsv"), (header + line(QStringLiteral("中府"), 5)).toUtf8());
+        const QString bad =
+            write(QStringLiteral("bad.tsv"), (header + line(QStringLiteral("中府"), 5)).toUtf8());
         const QString out = dir_.filePath(QStringLiteral("out.DB"));
         QProcess tool;
         tool.start(QStringLiteral(MZ_BIN_DIR "/build-acupoint-db"), {out, bad, QStringLiteral("--figures")});
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(bad + QStringLiteral(":2: 5 columns")));
+        QVERIFY(
+            QString::fromUtf8(tool.readAllStandardError()).contains(bad + QStringLiteral(":2: 5 columns")));
         QVERIFY(!QFile::exists(out));
     }
 };

@@ -14,11 +14,11 @@ namespace {
 // The figure files by name, as the figure table lists them, with the number of
 // the figure each one is: fixture pictures carry that number in their corner.
 const std::pair<const char*, int> kFiles[] = {
-    {"qm00011.bmp", 1},  {"qm00021.bmp", 2},  {"qm00031.bmp", 3},  {"qm00041.bmp", 4},  {"qm00051.bmp", 5},
-    {"qm00061.bmp", 6},  {"qm00071.bmp", 7},  {"qm00091.bmp", 8},  {"qm00081.bmp", 9},  {"qm000a1.bmp", 10},
-    {"qm1401.bmp", 11},  {"qm1201.bmp", 12},  {"qm1301.bmp", 13},  {"qm1501.bmp", 14},  {"qm1601.bmp", 15},
-    {"qm1701.bmp", 16},  {"qm1801.bmp", 17},  {"qm1901.bmp", 18},  {"qm2001.bmp", 19},  {"qm2101.bmp", 20},
-    {"qm2201.bmp", 21},  {"qm2301.bmp", 22},  {"qm2401.bmp", 23},  {"qm2501.bmp", 24},  {"qm2601.bmp", 25},
+    {"qm00011.bmp", 1}, {"qm00021.bmp", 2}, {"qm00031.bmp", 3}, {"qm00041.bmp", 4}, {"qm00051.bmp", 5},
+    {"qm00061.bmp", 6}, {"qm00071.bmp", 7}, {"qm00091.bmp", 8}, {"qm00081.bmp", 9}, {"qm000a1.bmp", 10},
+    {"qm1401.bmp", 11}, {"qm1201.bmp", 12}, {"qm1301.bmp", 13}, {"qm1501.bmp", 14}, {"qm1601.bmp", 15},
+    {"qm1701.bmp", 16}, {"qm1801.bmp", 17}, {"qm1901.bmp", 18}, {"qm2001.bmp", 19}, {"qm2101.bmp", 20},
+    {"qm2201.bmp", 21}, {"qm2301.bmp", 22}, {"qm2401.bmp", 23}, {"qm2501.bmp", 24}, {"qm2601.bmp", 25},
 };
 
 int figureShown(const TForm18& v)
@@ -34,8 +34,7 @@ QList<QPoint> redPixels(const QImage& image)
     QList<QPoint> out;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == kRed)
-                out << QPoint(x, y);
+            if (image.pixel(x, y) == kRed) out << QPoint(x, y);
     return out;
 }
 
@@ -52,7 +51,8 @@ QList<QPoint> disc(int x, int y)
 
 QList<QPoint> sorted(QList<QPoint> points)
 {
-    std::sort(points.begin(), points.end(), [](QPoint a, QPoint b) { return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x()); });
+    std::sort(points.begin(), points.end(),
+              [](QPoint a, QPoint b) { return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x()); });
     return points;
 }
 
@@ -73,7 +73,8 @@ class TestAtlas : public QObject {
             QVERIFY(image.save(QDir(dir).filePath(QString::fromLatin1(file))));
         }
     }
-    static tools::PointRow placed(const QString& name, const QString& figure, const QString& x, const QString& y)
+    static tools::PointRow placed(const QString& name, const QString& figure, const QString& x,
+                                  const QString& y)
     {
         tools::PointRow r = testsupport::row(name, QStringLiteral("经"), name + QStringLiteral("的定位"),
                                              name + QStringLiteral("的主治"), QStringLiteral("操作"),
@@ -107,17 +108,27 @@ private slots:
     void initTestCase()
     {
         writeFigures(dir_.path());
-        testsupport::writeTable(dir_.path(), {
-            placed(QStringLiteral("合谷"), QStringLiteral("2"), QStringLiteral("200"), QStringLiteral("300")), // first in GBK order
-            placed(QStringLiteral("中府"), QStringLiteral("2"), QStringLiteral("60"), QStringLiteral("100")),
-            placed(QStringLiteral("期门"), QStringLiteral("4"), QStringLiteral("100"), QStringLiteral("100")),
-            placed(QStringLiteral("华佗夹脊"), QStringLiteral("16"), QStringLiteral("196"), QStringLiteral("184")),
-            placed(QStringLiteral("三角灸"), QStringLiteral("18"), QStringLiteral("150"), QStringLiteral("228")),
-            placed(QStringLiteral("四神聪"), QStringLiteral("12"), QStringLiteral("176"), QStringLiteral("235")),
-            placed(QStringLiteral("百会"), QStringLiteral("1"), QStringLiteral("176"), QStringLiteral("60")),
-            placed(QStringLiteral("零七"), QStringLiteral("07"), QStringLiteral("40"), QStringLiteral("40")),
-            placed(QStringLiteral("远处"), QStringLiteral("30"), QStringLiteral("50"), QStringLiteral("50")),
-        });
+        testsupport::writeTable(dir_.path(),
+                                {
+                                    placed(QStringLiteral("合谷"), QStringLiteral("2"), QStringLiteral("200"),
+                                           QStringLiteral("300")), // first in GBK order
+                                    placed(QStringLiteral("中府"), QStringLiteral("2"), QStringLiteral("60"),
+                                           QStringLiteral("100")),
+                                    placed(QStringLiteral("期门"), QStringLiteral("4"), QStringLiteral("100"),
+                                           QStringLiteral("100")),
+                                    placed(QStringLiteral("华佗夹脊"), QStringLiteral("16"),
+                                           QStringLiteral("196"), QStringLiteral("184")),
+                                    placed(QStringLiteral("三角灸"), QStringLiteral("18"),
+                                           QStringLiteral("150"), QStringLiteral("228")),
+                                    placed(QStringLiteral("四神聪"), QStringLiteral("12"),
+                                           QStringLiteral("176"), QStringLiteral("235")),
+                                    placed(QStringLiteral("百会"), QStringLiteral("1"), QStringLiteral("176"),
+                                           QStringLiteral("60")),
+                                    placed(QStringLiteral("零七"), QStringLiteral("07"), QStringLiteral("40"),
+                                           QStringLiteral("40")),
+                                    placed(QStringLiteral("远处"), QStringLiteral("30"), QStringLiteral("50"),
+                                           QStringLiteral("50")),
+                                });
         platform::setDataDirectory(dir_.path());
         QVERIFY(QDir::setCurrent(dir_.path()));
     }
@@ -145,13 +156,20 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("figure");
-        QTest::newRow("下肢前面部") << "N44" << "下肢前面部" << 8;
-        QTest::newRow("下肢内侧部") << "N26" << "下肢内侧部" << 9;
-        QTest::newRow("下肢外侧部") << "N27" << "下肢外侧部" << 10;
-        QTest::newRow("口唇内侧") << "N45" << "口唇内侧" << 11;
-        QTest::newRow("头顶部") << "N111" << "头顶部" << 12;
-        QTest::newRow("头部侧面") << "N32" << "头部侧面" << 14;
-        QTest::newRow("脚掌面") << "N43" << "脚掌面" << 25;
+        QTest::newRow("下肢前面部") << "N44"
+                                    << "下肢前面部" << 8;
+        QTest::newRow("下肢内侧部") << "N26"
+                                    << "下肢内侧部" << 9;
+        QTest::newRow("下肢外侧部") << "N27"
+                                    << "下肢外侧部" << 10;
+        QTest::newRow("口唇内侧") << "N45"
+                                  << "口唇内侧" << 11;
+        QTest::newRow("头顶部") << "N111"
+                                << "头顶部" << 12;
+        QTest::newRow("头部侧面") << "N32"
+                                  << "头部侧面" << 14;
+        QTest::newRow("脚掌面") << "N43"
+                                << "脚掌面" << 25;
     }
     void figureItemsLoadTheFilesOfTheTable()
     {
@@ -274,7 +292,8 @@ private slots:
         search(QStringLiteral("远处")); // a figure outside 1 … 25: nothing is reloaded
         QCOMPARE(view_->CurrentFigure, 30);
         QCOMPARE(figureShown(*view_), 7);
-        QCOMPARE(redPixels(view_->Image1->image()).size(), 2 * 52); // the earlier mark stays beside the new one
+        QCOMPARE(redPixels(view_->Image1->image()).size(),
+                 2 * 52); // the earlier mark stays beside the new one
     }
 };
 
@@ -341,7 +360,8 @@ private slots:
         view.buildFigureMenu(&menu);
         menu.findChild<QAction*>(QStringLiteral("N21"))->trigger(); // 腰背臀部, figure 3
         QCOMPARE(answerer.seen.size(), size_t(1));
-        QVERIFY2(answerer.seen[0].text.contains(QStringLiteral("qm00031.bmp")), qPrintable(answerer.seen[0].text));
+        QVERIFY2(answerer.seen[0].text.contains(QStringLiteral("qm00031.bmp")),
+                 qPrintable(answerer.seen[0].text));
         QCOMPARE(view.CurrentFigure, 2);
         QCOMPARE(figureShown(view), 2);
     }

@@ -37,19 +37,22 @@ private slots:
             QVERIFY2(ok1 && ok2 && ok3, qPrintable(name));
             QVERIFY2(figure >= 1 && figure <= 25, qPrintable(name));
             QVERIFY2(field(u"图序") == QString::number(figure), qPrintable(name)); // plain decimal text
-            QVERIFY2(x >= 4 && y >= 4 && x <= atlas::kFigureWidth - 5 && y <= atlas::kFigureHeight - 5, qPrintable(name));
+            QVERIFY2(x >= 4 && y >= 4 && x <= atlas::kFigureWidth - 5 && y <= atlas::kFigureHeight - 5,
+                     qPrintable(name));
             dots_[figure].push_back({name, x, y});
         }
         QCOMPARE(t.recordCount(), 406);
         for (const atlas::FixedMark& m : atlas::kFixedMarkTable)
-            dots_[m.figure].push_back({QString::fromUtf16(m.name.data(), qsizetype(m.name.size())) + QStringLiteral("（固定）"),
-                                       m.x, m.y});
+            dots_[m.figure].push_back(
+                {QString::fromUtf16(m.name.data(), qsizetype(m.name.size())) + QStringLiteral("（固定）"),
+                 m.x, m.y});
     }
 
     void everyDotIsBlueOnItsFigure()
     {
         for (const atlas::AtlasFigure& f : atlas::kAtlasFigureTable) {
-            const QString file = QDir(QStringLiteral(MZ_DATA_DIR)).filePath(QString::fromLatin1(f.file.data()));
+            const QString file =
+                QDir(QStringLiteral(MZ_DATA_DIR)).filePath(QString::fromLatin1(f.file.data()));
             const QImage image = platform::readPicture(file);
             QCOMPARE(image.size(), QSize(atlas::kFigureWidth, atlas::kFigureHeight));
             QFile bmp(file);
@@ -59,7 +62,8 @@ private slots:
             QCOMPARE(int(uchar(header[28])), 24); // bits per pixel
             for (const Dot& d : dots_[f.number])
                 for (const QPoint p : {QPoint(d.x, d.y), QPoint(d.x - 3, d.y), QPoint(d.x + 2, d.y + 2)})
-                    QVERIFY2(image.pixel(p) == qRgb(0, 0, 255), qPrintable(QStringLiteral("%1 on figure %2").arg(d.name).arg(f.number)));
+                    QVERIFY2(image.pixel(p) == qRgb(0, 0, 255),
+                             qPrintable(QStringLiteral("%1 on figure %2").arg(d.name).arg(f.number)));
         }
     }
 
@@ -69,7 +73,9 @@ private slots:
             for (size_t i = 0; i < dots.size(); ++i)
                 for (size_t j = i + 1; j < dots.size(); ++j)
                     QVERIFY2(std::abs(dots[i].x - dots[j].x) >= 7 || std::abs(dots[i].y - dots[j].y) >= 7,
-                             qPrintable(QStringLiteral("figure %1: %2 and %3").arg(figure).arg(dots[i].name, dots[j].name)));
+                             qPrintable(QStringLiteral("figure %1: %2 and %3")
+                                            .arg(figure)
+                                            .arg(dots[i].name, dots[j].name)));
     }
 
     // As a user finds them: a press on every dot shows that point, and typing
@@ -82,14 +88,15 @@ private slots:
             view.LoadFigure(figure);
             for (const Dot& d : dots) {
                 view.Image1MouseDown(d.x, d.y);
-                const QString expected = d.name.endsWith(QStringLiteral("（固定）")) ? d.name.chopped(4) : d.name;
-                QVERIFY2(view.Edit1->text() == expected, qPrintable(d.name + QStringLiteral(" gave ") + view.Edit1->text()));
+                const QString expected =
+                    d.name.endsWith(QStringLiteral("（固定）")) ? d.name.chopped(4) : d.name;
+                QVERIFY2(view.Edit1->text() == expected,
+                         qPrintable(d.name + QStringLiteral(" gave ") + view.Edit1->text()));
             }
         }
         for (const auto& [figure, dots] : dots_)
             for (const Dot& d : dots) {
-                if (d.name.endsWith(QStringLiteral("（固定）")))
-                    continue;
+                if (d.name.endsWith(QStringLiteral("（固定）"))) continue;
                 view.Edit1->setText(d.name);
                 view.SearchPoint(d.name);
                 QCOMPARE(view.CurrentFigure, figure);
@@ -103,8 +110,7 @@ private slots:
             const QString name = QString::fromUtf16(n.data(), qsizetype(n.size()));
             int markFigure = 0;
             for (const atlas::FixedMark& m : atlas::kFixedMarkTable)
-                if (m.name == n)
-                    markFigure = m.figure;
+                if (m.name == n) markFigure = m.figure;
             bool onIt = false;
             for (const Dot& d : dots_[markFigure])
                 onIt = onIt || d.name == name;

@@ -20,16 +20,12 @@ class TestCompletion : public QObject {
     {
         return box->findChild<PointCompletion*>()->completer()->popup();
     }
-    static QString firstShown(QLineEdit* box)
-    {
-        return popup(box)->model()->index(0, 0).data().toString();
-    }
+    static QString firstShown(QLineEdit* box) { return popup(box)->model()->index(0, 0).data().toString(); }
     // Types `text` into the box of a shown view; the candidate list is open.
     static QAbstractItemView* type(QWidget* view, QLineEdit* box, const QString& text)
     {
         view->show();
-        if (!QTest::qWaitForWindowActive(view))
-            return nullptr;
+        if (!QTest::qWaitForWindowActive(view)) return nullptr;
         QTest::keyClicks(box, text);
         QAbstractItemView* list = popup(box);
         return list->isVisible() ? list : nullptr;
@@ -47,19 +43,32 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("first");
-        QTest::newRow("pinyin") << "hegu" << "合谷";
-        QTest::newRow("pinyin with spaces") << "zu san li" << "足三里";
-        QTest::newRow("pinyin prefix") << "zusan" << "足三里";
-        QTest::newRow("initials") << "zsl" << "足三里";
-        QTest::newRow("code, lower case") << "st36" << "足三里";
-        QTest::newRow("code, upper case") << "LI4" << "合谷";
-        QTest::newRow("extra-point code") << "EX-HN1" << "四神聪";
-        QTest::newRow("extra-point code without hyphen") << "exhn1" << "四神聪";
-        QTest::newRow("exact code before longer codes") << "lu1" << "中府";
-        QTest::newRow("Chinese prefix, standard order") << "足" << "足三里";
-        QTest::newRow("whole Chinese name") << "譩譆" << "譩譆";
-        QTest::newRow("ü as u") << "zhonglushu" << "中膂俞";
-        QTest::newRow("no match") << "xyzq" << "";
+        QTest::newRow("pinyin") << "hegu"
+                                << "合谷";
+        QTest::newRow("pinyin with spaces") << "zu san li"
+                                            << "足三里";
+        QTest::newRow("pinyin prefix") << "zusan"
+                                       << "足三里";
+        QTest::newRow("initials") << "zsl"
+                                  << "足三里";
+        QTest::newRow("code, lower case") << "st36"
+                                          << "足三里";
+        QTest::newRow("code, upper case") << "LI4"
+                                          << "合谷";
+        QTest::newRow("extra-point code") << "EX-HN1"
+                                          << "四神聪";
+        QTest::newRow("extra-point code without hyphen") << "exhn1"
+                                                         << "四神聪";
+        QTest::newRow("exact code before longer codes") << "lu1"
+                                                        << "中府";
+        QTest::newRow("Chinese prefix, standard order") << "足"
+                                                        << "足三里";
+        QTest::newRow("whole Chinese name") << "譩譆"
+                                            << "譩譆";
+        QTest::newRow("ü as u") << "zhonglushu"
+                                << "中膂俞";
+        QTest::newRow("no match") << "xyzq"
+                                  << "";
     }
     void bestMatchesFirst()
     {

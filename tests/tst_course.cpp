@@ -23,12 +23,18 @@ void writeCourseTable(const QString& dir, const QStringList& badRows = {})
     QFile::remove(path);
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    QString sql = QStringLiteral("CREATE TABLE jlzxxj (xh TEXT, x1 TEXT, y1 TEXT, x2 TEXT, y2 TEXT, x3 TEXT, y3 TEXT, x4 TEXT, y4 TEXT);");
+    QString sql = QStringLiteral("CREATE TABLE jlzxxj (xh TEXT, x1 TEXT, y1 TEXT, x2 TEXT, y2 TEXT, x3 TEXT, "
+                                 "y3 TEXT, x4 TEXT, y4 TEXT);");
     for (int xh = 10001; xh <= 10020; ++xh) {
         const int y = 10 + (xh - 10001) * 10;
-        const QString x1 = badRows.contains(QString::number(xh)) ? QStringLiteral("'1 0'") : QStringLiteral("'20'");
-        sql += QStringLiteral("INSERT INTO jlzxxj VALUES ('%1', %2, '%3', '60', '%3', '20', '%4', '60', '%4');")
-                   .arg(xh).arg(x1).arg(y).arg(y + 4);
+        const QString x1 =
+            badRows.contains(QString::number(xh)) ? QStringLiteral("'1 0'") : QStringLiteral("'20'");
+        sql +=
+            QStringLiteral("INSERT INTO jlzxxj VALUES ('%1', %2, '%3', '60', '%3', '20', '%4', '60', '%4');")
+                .arg(xh)
+                .arg(x1)
+                .arg(y)
+                .arg(y + 4);
     }
     QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
@@ -53,7 +59,8 @@ class TestCourseAnimation : public QObject {
 
     void start(std::initializer_list<WindowSpec> windows, int end, const char* key)
     {
-        view_->StartCourse(std::span<const WindowSpec>(windows.begin(), windows.size()), end, QString::fromLatin1(key));
+        view_->StartCourse(std::span<const WindowSpec>(windows.begin(), windows.size()), end,
+                           QString::fromLatin1(key));
     }
     void ticks(int n)
     {

@@ -12,11 +12,16 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("none") << "'x' is not a valid integer value" << "'x' is not a valid integer value.";
-        QTest::newRow("ascii stop") << "Done." << "Done.";
-        QTest::newRow("chinese stop") << "找不到文件。" << "找不到文件。";
-        QTest::newRow("other punctuation") << "出错！" << "出错！.";
-        QTest::newRow("empty") << "" << ".";
+        QTest::newRow("none") << "'x' is not a valid integer value"
+                              << "'x' is not a valid integer value.";
+        QTest::newRow("ascii stop") << "Done."
+                                    << "Done.";
+        QTest::newRow("chinese stop") << "找不到文件。"
+                                      << "找不到文件。";
+        QTest::newRow("other punctuation") << "出错！"
+                                           << "出错！.";
+        QTest::newRow("empty") << ""
+                               << ".";
     }
     void fullStopIsAddedOnce()
     {
@@ -50,8 +55,7 @@ private slots:
         testsupport::ModalAnswerer answerer;
         bool raisedMore = false;
         answerer.onBox = [&](QMessageBox*) {
-            if (raisedMore)
-                return;
+            if (raisedMore) return;
             raisedMore = true;
             for (int i = 0; i < 3; ++i)
                 platform::reportError(QStringLiteral("第一个错误"));

@@ -29,8 +29,7 @@ QStringList values(MeridianPageView& v)
 QLabel* nameLabel(MeridianPageView& v, const QString& name)
 {
     for (QLabel* l : v.nameLabels())
-        if (l->text() == name)
-            return l;
+        if (l->text() == name) return l;
     return nullptr;
 }
 
@@ -118,7 +117,8 @@ private slots:
             MeridianPageView view(page);
             const QStringList shown = values(view);
             if (page.view == "TForm15")
-                QVERIFY2(shown[0].contains(QStringLiteral("头部")), qPrintable(shown[0])); // 后顶 is on the head
+                QVERIFY2(shown[0].contains(QStringLiteral("头部")),
+                         qPrintable(shown[0])); // 后顶 is on the head
             else
                 QCOMPARE(shown, QStringList(5, QString()));
         }
@@ -135,7 +135,8 @@ private slots:
         click(bladder, QStringLiteral("至阴"));
         QCOMPARE(values(lung), lungShows);
         QCOMPARE(lung.table().table().fieldByName(QStringLiteral("穴名")).asString(), QStringLiteral("少商"));
-        QCOMPARE(bladder.table().table().fieldByName(QStringLiteral("穴名")).asString(), QStringLiteral("至阴"));
+        QCOMPARE(bladder.table().table().fieldByName(QStringLiteral("穴名")).asString(),
+                 QStringLiteral("至阴"));
     }
 
     void layoutFollowsTheCatalogue_data()
@@ -185,12 +186,15 @@ class TestMeridianPagesFixture : public QObject {
 private slots:
     void initTestCase()
     {
-        testsupport::writeTable(dir_.path(), {
-            testsupport::row(QStringLiteral("少商"), QStringLiteral("手太阴肺经"), QStringLiteral("在手指，拇指末节桡侧。"),
-                             QStringLiteral("咽喉肿痛。"), QStringLiteral("浅刺0.1寸。"), QStringLiteral("井穴（五行属木）"),
-                             QStringLiteral("别名：鬼信。")),
-            testsupport::row(QStringLiteral("鱼际"), QStringLiteral("手太阴肺经"), QString(500, u'长')),
-        });
+        testsupport::writeTable(
+            dir_.path(),
+            {
+                testsupport::row(QStringLiteral("少商"), QStringLiteral("手太阴肺经"),
+                                 QStringLiteral("在手指，拇指末节桡侧。"), QStringLiteral("咽喉肿痛。"),
+                                 QStringLiteral("浅刺0.1寸。"), QStringLiteral("井穴（五行属木）"),
+                                 QStringLiteral("别名：鬼信。")),
+                testsupport::row(QStringLiteral("鱼际"), QStringLiteral("手太阴肺经"), QString(500, u'长')),
+            });
         platform::setDataDirectory(dir_.path());
     }
 

@@ -20,7 +20,8 @@ class TestNameQuery : public QObject {
     QString value(const char* label) const { return view_->findChild<QLabel*>(QLatin1String(label))->text(); }
     QStringList panel() const
     {
-        return {value("Label10"), value("Label11"), value("Label12"), value("Label13"), value("Label14"), value("Label15")};
+        return {value("Label10"), value("Label11"), value("Label12"),
+                value("Label13"), value("Label14"), value("Label15")};
     }
     void enter(const QString& typed)
     {
@@ -30,21 +31,24 @@ class TestNameQuery : public QObject {
     }
     static QStringList zhongfu()
     {
-        return {QStringLiteral("手太阴肺经"), QStringLiteral("在胸部，横平第1肋间隙，前正中线旁开6寸。"),
-                QStringLiteral("咳嗽、气喘。"), QStringLiteral("向外斜刺0.5～0.8寸。"),
-                QStringLiteral("募穴（肺之募穴）"), QStringLiteral("别名：膺中俞。")};
+        return {
+            QStringLiteral("手太阴肺经"),       QStringLiteral("在胸部，横平第1肋间隙，前正中线旁开6寸。"),
+            QStringLiteral("咳嗽、气喘。"),     QStringLiteral("向外斜刺0.5～0.8寸。"),
+            QStringLiteral("募穴（肺之募穴）"), QStringLiteral("别名：膺中俞。")};
     }
 
 private slots:
     void initTestCase()
     {
         const QStringList z = zhongfu();
-        testsupport::writeTable(dir_.path(), {
-            testsupport::row(QStringLiteral("中府"), z[0], z[1], z[2], z[3], z[4], z[5]),
-            testsupport::row(QStringLiteral("云门"), QStringLiteral("手太阴肺经"), QStringLiteral("在锁骨下窝。"),
-                             QString(), QString(), QString(), QString()),
-            testsupport::row(QStringLiteral("长文"), QString(), QString(300, u'长')),
-        });
+        testsupport::writeTable(
+            dir_.path(),
+            {
+                testsupport::row(QStringLiteral("中府"), z[0], z[1], z[2], z[3], z[4], z[5]),
+                testsupport::row(QStringLiteral("云门"), QStringLiteral("手太阴肺经"),
+                                 QStringLiteral("在锁骨下窝。"), QString(), QString(), QString(), QString()),
+                testsupport::row(QStringLiteral("长文"), QString(), QString(300, u'长')),
+            });
         platform::setDataDirectory(dir_.path());
     }
     void init()
@@ -122,7 +126,8 @@ private slots:
     void emptyColumnsShowEmptyFieldsAndLongTextIsCut()
     {
         enter(QStringLiteral("云门"));
-        QCOMPARE(panel(), (QStringList{QStringLiteral("手太阴肺经"), QStringLiteral("在锁骨下窝。"), {}, {}, {}, {}}));
+        QCOMPARE(panel(),
+                 (QStringList{QStringLiteral("手太阴肺经"), QStringLiteral("在锁骨下窝。"), {}, {}, {}, {}}));
         enter(QStringLiteral("长文"));
         QLabel* location = view_->findChild<QLabel*>(QStringLiteral("Label11"));
         QCOMPARE(location->text().size(), 300);
@@ -143,11 +148,13 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("xwsjk.DB"));
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db,
-                              "CREATE TABLE xwsjk (穴名 TEXT, 归经 TEXT, 定位 TEXT, 操作 TEXT, 特定穴 TEXT, 附注 TEXT);"
-                              "INSERT INTO xwsjk VALUES ('中府', '手太阴肺经', '在胸部。', '斜刺。', '募穴', '');",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(
+                db,
+                "CREATE TABLE xwsjk (穴名 TEXT, 归经 TEXT, 定位 TEXT, 操作 TEXT, 特定穴 TEXT, 附注 TEXT);"
+                "INSERT INTO xwsjk VALUES ('中府', '手太阴肺经', '在胸部。', '斜刺。', '募穴', '');",
+                nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
         platform::setDataDirectory(dir_.path());
 

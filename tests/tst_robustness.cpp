@@ -140,8 +140,7 @@ private slots:
                 const QImage before = view.Image1->image();
                 int n = 0;
                 for (const atlas::AtlasFigure& f : atlas::kAtlasFigureTable)
-                    if (QString::fromLatin1(f.file.data()) == file)
-                        n = f.number;
+                    if (QString::fromLatin1(f.file.data()) == file) n = f.number;
                 platform::guarded([&] { view.FigureItemClick(n); });
                 QCOMPARE(view.CurrentFigure, 1);
                 QCOMPARE(view.Image1->image(), before);
@@ -172,7 +171,8 @@ private slots:
             int index = 0;
             for (size_t i = 0; i < course::kCourseCatalogue.size(); ++i) {
                 const course::CourseEntry& e = course::kCourseCatalogue[i];
-                if (QString::fromLatin1(e.picture.data()) == file || QString::fromLatin1(e.text.data()) == file)
+                if (QString::fromLatin1(e.picture.data()) == file ||
+                    QString::fromLatin1(e.text.data()) == file)
                     index = int(i);
             }
             view.ComboBox1->setCurrentIndex(index);
@@ -187,7 +187,8 @@ private slots:
                 return;
             }
             // The steps before the failing one are done, none after it.
-            QCOMPARE(view.Label3->text(), QString::fromUtf16(entry.direction.data(), qsizetype(entry.direction.size())));
+            QCOMPARE(view.Label3->text(),
+                     QString::fromUtf16(entry.direction.data(), qsizetype(entry.direction.size())));
             if (file.endsWith(QLatin1String(".txt")))
                 QCOMPARE(view.Memo1->toPlainText(), QStringLiteral("\n\n"));
             else

@@ -1,8 +1,8 @@
 #include "app/windowset.h"
-#include "platform/datadir.h"
-#include "platform/help.h"
 #include "atlas/atlasview.h"
 #include "meridians/catalogue.h"
+#include "platform/datadir.h"
+#include "platform/help.h"
 #include "records/nameview.h"
 #include "testsupport.h"
 
@@ -25,7 +25,9 @@ QStringList snapshot(const QString& dir)
         const QString path = it.next();
         QFile f(path);
         f.open(QIODevice::ReadOnly);
-        files << path + u' ' + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex()) +
+        files << path + u' ' +
+                     QString::fromLatin1(
+                         QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex()) +
                      u' ' + QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch());
     }
     files.sort();
@@ -41,7 +43,9 @@ class TestStartup : public QObject {
     QWidget* window(const char* name) const { return windows_->find(QString::fromLatin1(name)); }
     QAction* item(const char* view, const char* name) const
     {
-        return window(view)->findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->findChild<QAction*>(QLatin1String(name));
+        return window(view)
+            ->findChild<QMenuBar*>(QStringLiteral("MainMenu1"))
+            ->findChild<QAction*>(QLatin1String(name));
     }
 
 private slots:
@@ -102,40 +106,108 @@ private slots:
         QTest::addColumn<QString>("view");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("TForm2 穴名查询") << "TForm2" << "N2" << "穴名查询";
-        QTest::newRow("TForm2 经络查询") << "TForm2" << "N1" << "经络查询";
-        QTest::newRow("TForm2 first page") << "TForm2" << "N6" << "手太阴肺经";
-        QTest::newRow("TForm2 last page") << "TForm2" << "N20" << "经外奇穴";
-        QTest::newRow("TForm2 图谱查询") << "TForm2" << "N3" << "图谱查询";
-        QTest::newRow("TForm2 经络走向") << "TForm2" << "N21" << "经络走向";
-        QTest::newRow("TForm2 帮助") << "TForm2" << "N4" << "帮助";
-        QTest::newRow("TForm2 索引") << "TForm2" << "N22" << "索引";
-        QTest::newRow("TForm2 关于") << "TForm2" << "N23" << "关于...";
-        QTest::newRow("TForm2 休息") << "TForm2" << "N5" << "休息";
-        QTest::newRow("TForm3 手太阴肺经") << "TForm3" << "N3" << "手太阴肺经";
-        QTest::newRow("TForm3 图谱查询") << "TForm3" << "N18" << "图谱查询";
-        QTest::newRow("TForm3 帮助") << "TForm3" << "N28" << "帮助";
-        QTest::newRow("TForm3 索引") << "TForm3" << "N20" << "索引";
-        QTest::newRow("TForm3 关于") << "TForm3" << "N21" << "关于...";
-        QTest::newRow("TForm3 休息") << "TForm3" << "N29" << "休息";
-        QTest::newRow("TForm7 帮助") << "TForm7" << "N20" << "帮助";
-        QTest::newRow("TForm7 索引") << "TForm7" << "N21" << "索引";
-        QTest::newRow("TForm7 关于") << "TForm7" << "N22" << "关于...";
-        QTest::newRow("TForm15 手少阳三焦经") << "TForm15" << "N12" << "手少阳三焦经";
-        QTest::newRow("Tform17 经外奇穴") << "Tform17" << "N17" << "经外奇穴";
-        QTest::newRow("TForm18 穴名查询") << "TForm18" << "N1" << "穴名查询";
-        QTest::newRow("TForm18 图谱查询") << "TForm18" << "N18" << "图谱查询";
-        QTest::newRow("TForm18 头面颈部") << "TForm18" << "N19" << "头面颈部";
-        QTest::newRow("TForm18 经外奇穴 figures") << "TForm18" << "N30" << "经外奇穴";
-        QTest::newRow("TForm18 脚掌面") << "TForm18" << "N43" << "脚掌面";
-        QTest::newRow("TForm18 经络走向") << "TForm18" << "N46" << "经络走向";
-        QTest::newRow("TForm18 帮助") << "TForm18" << "N28" << "帮助";
-        QTest::newRow("TForm18 索引") << "TForm18" << "N47" << "索引";
-        QTest::newRow("TForm18 关于") << "TForm18" << "N48" << "关于...";
-        QTest::newRow("TForm18 休息") << "TForm18" << "N29" << "休息";
-        QTest::newRow("TForm19 经络走向") << "TForm19" << "N19" << "经络走向";
-        QTest::newRow("TForm19 图谱查询") << "TForm19" << "N18" << "图谱查询";
-        QTest::newRow("TForm19 关于") << "TForm19" << "N21" << "关于...";
+        QTest::newRow("TForm2 穴名查询") << "TForm2"
+                                         << "N2"
+                                         << "穴名查询";
+        QTest::newRow("TForm2 经络查询") << "TForm2"
+                                         << "N1"
+                                         << "经络查询";
+        QTest::newRow("TForm2 first page") << "TForm2"
+                                           << "N6"
+                                           << "手太阴肺经";
+        QTest::newRow("TForm2 last page") << "TForm2"
+                                          << "N20"
+                                          << "经外奇穴";
+        QTest::newRow("TForm2 图谱查询") << "TForm2"
+                                         << "N3"
+                                         << "图谱查询";
+        QTest::newRow("TForm2 经络走向") << "TForm2"
+                                         << "N21"
+                                         << "经络走向";
+        QTest::newRow("TForm2 帮助") << "TForm2"
+                                     << "N4"
+                                     << "帮助";
+        QTest::newRow("TForm2 索引") << "TForm2"
+                                     << "N22"
+                                     << "索引";
+        QTest::newRow("TForm2 关于") << "TForm2"
+                                     << "N23"
+                                     << "关于...";
+        QTest::newRow("TForm2 休息") << "TForm2"
+                                     << "N5"
+                                     << "休息";
+        QTest::newRow("TForm3 手太阴肺经") << "TForm3"
+                                           << "N3"
+                                           << "手太阴肺经";
+        QTest::newRow("TForm3 图谱查询") << "TForm3"
+                                         << "N18"
+                                         << "图谱查询";
+        QTest::newRow("TForm3 帮助") << "TForm3"
+                                     << "N28"
+                                     << "帮助";
+        QTest::newRow("TForm3 索引") << "TForm3"
+                                     << "N20"
+                                     << "索引";
+        QTest::newRow("TForm3 关于") << "TForm3"
+                                     << "N21"
+                                     << "关于...";
+        QTest::newRow("TForm3 休息") << "TForm3"
+                                     << "N29"
+                                     << "休息";
+        QTest::newRow("TForm7 帮助") << "TForm7"
+                                     << "N20"
+                                     << "帮助";
+        QTest::newRow("TForm7 索引") << "TForm7"
+                                     << "N21"
+                                     << "索引";
+        QTest::newRow("TForm7 关于") << "TForm7"
+                                     << "N22"
+                                     << "关于...";
+        QTest::newRow("TForm15 手少阳三焦经") << "TForm15"
+                                              << "N12"
+                                              << "手少阳三焦经";
+        QTest::newRow("Tform17 经外奇穴") << "Tform17"
+                                          << "N17"
+                                          << "经外奇穴";
+        QTest::newRow("TForm18 穴名查询") << "TForm18"
+                                          << "N1"
+                                          << "穴名查询";
+        QTest::newRow("TForm18 图谱查询") << "TForm18"
+                                          << "N18"
+                                          << "图谱查询";
+        QTest::newRow("TForm18 头面颈部") << "TForm18"
+                                          << "N19"
+                                          << "头面颈部";
+        QTest::newRow("TForm18 经外奇穴 figures") << "TForm18"
+                                                  << "N30"
+                                                  << "经外奇穴";
+        QTest::newRow("TForm18 脚掌面") << "TForm18"
+                                        << "N43"
+                                        << "脚掌面";
+        QTest::newRow("TForm18 经络走向") << "TForm18"
+                                          << "N46"
+                                          << "经络走向";
+        QTest::newRow("TForm18 帮助") << "TForm18"
+                                      << "N28"
+                                      << "帮助";
+        QTest::newRow("TForm18 索引") << "TForm18"
+                                      << "N47"
+                                      << "索引";
+        QTest::newRow("TForm18 关于") << "TForm18"
+                                      << "N48"
+                                      << "关于...";
+        QTest::newRow("TForm18 休息") << "TForm18"
+                                      << "N29"
+                                      << "休息";
+        QTest::newRow("TForm19 经络走向") << "TForm19"
+                                          << "N19"
+                                          << "经络走向";
+        QTest::newRow("TForm19 图谱查询") << "TForm19"
+                                          << "N18"
+                                          << "图谱查询";
+        QTest::newRow("TForm19 关于") << "TForm19"
+                                      << "N21"
+                                      << "关于...";
     }
     void menuItemsCarryTheirNames()
     {
@@ -155,7 +227,8 @@ private slots:
         QStringList views{QStringLiteral("TForm2")};
         for (const auto& page : meridians::kMeridianCatalogue)
             views << QString::fromLatin1(page.view.data(), qsizetype(page.view.size()));
-        for (const QString& from : views + QStringList{QStringLiteral("TForm18"), QStringLiteral("TForm19")}) {
+        for (const QString& from :
+             views + QStringList{QStringLiteral("TForm18"), QStringLiteral("TForm19")}) {
             QWidget* view = windows_->find(from);
             auto* pages = view->findChild<QMenuBar*>()->findChild<QMenu*>(
                 from == QStringLiteral("TForm2") ? QStringLiteral("N1") : QStringLiteral("N2"));
@@ -167,8 +240,11 @@ private slots:
                 view->show();
                 pages->actions()[i]->trigger();
                 QVERIFY2(target->isVisible(), qPrintable(from + u' ' + views[i + 1]));
-                QCOMPARE(pages->actions()[i]->text(), target->findChild<QLabel*>(
-                    QStringLiteral("Label%1").arg(meridians::kMeridianCatalogue[size_t(i)].names.size() + 1))->text());
+                QCOMPARE(pages->actions()[i]->text(),
+                         target
+                             ->findChild<QLabel*>(QStringLiteral("Label%1").arg(
+                                 meridians::kMeridianCatalogue[size_t(i)].names.size() + 1))
+                             ->text());
             }
             view->hide();
         }
@@ -190,7 +266,7 @@ private slots:
         QMenu* figures = item("TForm18", "N18")->menu();
         QVERIFY(figures);
         QCOMPARE(figures->actions().size(), 12); // eleven figures and the nested "经外奇穴"
-        item("TForm18", "N18")->trigger(); // a submenu, not a show: nothing changes
+        item("TForm18", "N18")->trigger();       // a submenu, not a show: nothing changes
         QCOMPARE(atlasView->Image1->image(), marked);
     }
 
@@ -254,8 +330,7 @@ private slots:
         const QStringList before = snapshot(QStringLiteral(MZ_DATA_DIR));
         auto topLevel = [](const QString& name) -> QWidget* {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == name)
-                    return w;
+                if (w->objectName() == name) return w;
             return nullptr;
         };
         // Acts once the event loop runs with the main window shown.
@@ -263,11 +338,11 @@ private slots:
         user.setInterval(10);
         connect(&user, &QTimer::timeout, [&] {
             QWidget* main = topLevel(QStringLiteral("TForm1"));
-            if (!main || !main->isVisible())
-                return;
+            if (!main || !main->isVisible()) return;
             user.stop();
             QVERIFY(main->isFullScreen());
-            QTest::mouseClick(main->findChild<QLabel*>(QStringLiteral("Image1")), Qt::LeftButton, {}, QPoint(50, 50));
+            QTest::mouseClick(main->findChild<QLabel*>(QStringLiteral("Image1")), Qt::LeftButton, {},
+                              QPoint(50, 50));
             QWidget* view = topLevel(QStringLiteral("TForm2"));
             QVERIFY(view && view->isVisible());
             view->findChild<QAction*>(QStringLiteral("N5"))->trigger();
@@ -306,7 +381,8 @@ private slots:
         QCOMPARE(app::run(), 1);
         QCOMPARE(answerer.seen.size(), size_t(1));
         QCOMPARE(answerer.seen[0].title, QStringLiteral("明针图录"));
-        QVERIFY2(answerer.seen[0].text.contains(QStringLiteral("xwsjk.DB")), qPrintable(answerer.seen[0].text));
+        QVERIFY2(answerer.seen[0].text.contains(QStringLiteral("xwsjk.DB")),
+                 qPrintable(answerer.seen[0].text));
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(w->objectName().isEmpty() || w->objectName() == QStringLiteral("ErrorReport"),
                      qPrintable(w->objectName()));

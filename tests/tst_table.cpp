@@ -15,7 +15,10 @@ class TestTable : public QObject {
 
     QTemporaryDir dir_;
 
-    static Table open() { return Table(QStringLiteral("PTS"), QStringLiteral("xwsjk.DB"), QStringLiteral("穴名")); }
+    static Table open()
+    {
+        return Table(QStringLiteral("PTS"), QStringLiteral("xwsjk.DB"), QStringLiteral("穴名"));
+    }
     static QString name(Table& t) { return t.fieldByName(QStringLiteral("穴名")).asString(); }
     static bool seek(Table& t, const QString& key)
     {
@@ -35,14 +38,16 @@ private slots:
     {
         platform::setDataDirectory(dir_.path());
         // Inserted in Unicode order; GBK order is 合 < 少 < 鱼 < 云 < 中.
-        testsupport::writeTable(dir_.path(), {
-            testsupport::row(QStringLiteral("中府"), QStringLiteral("手太阴肺经"), QStringLiteral("在胸部")),
-            testsupport::row(QStringLiteral("云门"), QStringLiteral("手太阴肺经")),
-            testsupport::row(QStringLiteral("合谷"), QStringLiteral("手阳明大肠经")),
-            testsupport::row(QStringLiteral("少商"), QStringLiteral("手太阴肺经")),
-            testsupport::row(QStringLiteral("鱼际"), QStringLiteral("手太阴肺经")),
-            testsupport::row(QStringLiteral("譩譆"), QStringLiteral("足太阳膀胱经")),
-        });
+        testsupport::writeTable(dir_.path(),
+                                {
+                                    testsupport::row(QStringLiteral("中府"), QStringLiteral("手太阴肺经"),
+                                                     QStringLiteral("在胸部")),
+                                    testsupport::row(QStringLiteral("云门"), QStringLiteral("手太阴肺经")),
+                                    testsupport::row(QStringLiteral("合谷"), QStringLiteral("手阳明大肠经")),
+                                    testsupport::row(QStringLiteral("少商"), QStringLiteral("手太阴肺经")),
+                                    testsupport::row(QStringLiteral("鱼际"), QStringLiteral("手太阴肺经")),
+                                    testsupport::row(QStringLiteral("譩譆"), QStringLiteral("足太阳膀胱经")),
+                                });
     }
 
     void rowsFollowGbkOrderAndNextStaysOnLast()
@@ -121,9 +126,11 @@ private slots:
     {
         Table t = open();
         t.first();
-        QVERIFY_THROWS_EXCEPTION(platform::Error, t.fieldByName(QStringLiteral("穴名")).setAsString(QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 t.fieldByName(QStringLiteral("穴名")).setAsString(QStringLiteral("x")));
         t.setKey();
-        QVERIFY_THROWS_EXCEPTION(platform::Error, t.fieldByName(QStringLiteral("定位")).setAsString(QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 t.fieldByName(QStringLiteral("定位")).setAsString(QStringLiteral("x")));
     }
 
     void openFailsClearly_data()
@@ -154,8 +161,8 @@ private slots:
             QVERIFY(QFile::remove(path));
             sqlite3* db = nullptr;
             QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-            QCOMPARE(sqlite3_exec(db, "CREATE TABLE xwsjk (名称 TEXT); INSERT INTO xwsjk VALUES ('中府')", nullptr,
-                                  nullptr, nullptr),
+            QCOMPARE(sqlite3_exec(db, "CREATE TABLE xwsjk (名称 TEXT); INSERT INTO xwsjk VALUES ('中府')",
+                                  nullptr, nullptr, nullptr),
                      SQLITE_OK);
             sqlite3_close(db);
             break;

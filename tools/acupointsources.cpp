@@ -27,9 +27,10 @@ void checkField(const QString& file, int line, const QString& column, const QStr
 {
     for (QChar c : text)
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            fail(file, line, QStringLiteral("column %1 holds a control character U+%2")
-                                 .arg(column)
-                                 .arg(c.unicode(), 4, 16, QLatin1Char('0')));
+            fail(file, line,
+                 QStringLiteral("column %1 holds a control character U+%2")
+                     .arg(column)
+                     .arg(c.unicode(), 4, 16, QLatin1Char('0')));
     if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
         fail(file, line, QStringLiteral("column %1 begins or ends with a blank").arg(column));
 }
@@ -60,8 +61,7 @@ std::vector<PointRow> readAcupointSources(const QStringList& files)
             throw SourceError(QStringLiteral("%1: cannot read: %2").arg(file, f.errorString()));
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString text = utf8.decode(f.readAll());
-        if (utf8.hasError())
-            throw SourceError(QStringLiteral("%1: not valid UTF-8").arg(file));
+        if (utf8.hasError()) throw SourceError(QStringLiteral("%1: not valid UTF-8").arg(file));
         if (!text.isEmpty() && !text.endsWith(u'\n'))
             throw SourceError(QStringLiteral("%1: the last line has no line end").arg(file));
 
@@ -70,30 +70,30 @@ std::vector<PointRow> readAcupointSources(const QStringList& files)
         for (int i = 0; i + 1 < lines.size(); ++i) {
             const QString& l = lines[i];
             const int lineNo = i + 1;
-            if (l.startsWith(u'#'))
-                continue;
+            if (l.startsWith(u'#')) continue;
             const QStringList fields = l.split(u'\t');
             if (!headerSeen) {
                 if (fields != header)
-                    fail(file, lineNo, QStringLiteral("the header must be: %1").arg(header.join(QStringLiteral(" | "))));
+                    fail(file, lineNo,
+                         QStringLiteral("the header must be: %1").arg(header.join(QStringLiteral(" | "))));
                 headerSeen = true;
                 continue;
             }
             if (fields.size() != header.size())
-                fail(file, lineNo, QStringLiteral("%1 columns, expected %2").arg(fields.size()).arg(header.size()));
+                fail(file, lineNo,
+                     QStringLiteral("%1 columns, expected %2").arg(fields.size()).arg(header.size()));
             for (int c = 0; c < fields.size(); ++c)
                 checkField(file, lineNo, header[c], fields[c]);
             const QString& name = fields.front();
-            if (name.isEmpty())
-                fail(file, lineNo, QStringLiteral("empty point name"));
+            if (name.isEmpty()) fail(file, lineNo, QStringLiteral("empty point name"));
             const QString here = QStringLiteral("%1:%2").arg(file).arg(lineNo);
             if (seen.contains(name))
-                fail(file, lineNo, QStringLiteral("duplicate name %1, first at %2").arg(name, seen.value(name)));
+                fail(file, lineNo,
+                     QStringLiteral("duplicate name %1, first at %2").arg(name, seen.value(name)));
             seen.insert(name, here);
             rows.push_back({file, lineNo, fields + QStringList(tableColumns().size() - fields.size())});
         }
-        if (!headerSeen)
-            throw SourceError(QStringLiteral("%1: no header line").arg(file));
+        if (!headerSeen) throw SourceError(QStringLiteral("%1: no header line").arg(file));
     }
     return rows;
 }
@@ -113,10 +113,15 @@ void placeAcupoints(std::vector<PointRow>& rows, const QStringList& figureFiles)
         for (const Placement& p : readPlacements(file)) {
             PointRow* row = byName.value(p.name);
             if (!row)
-                throw SourceError(QStringLiteral("%1:%2: %3 is not a point of the sources").arg(file).arg(p.line).arg(p.name));
+                throw SourceError(QStringLiteral("%1:%2: %3 is not a point of the sources")
+                                      .arg(file)
+                                      .arg(p.line)
+                                      .arg(p.name));
             if (!row->fields[figure].isEmpty())
                 throw SourceError(QStringLiteral("%1:%2: %3 is already on figure %4")
-                                      .arg(file).arg(p.line).arg(p.name, row->fields[figure]));
+                                      .arg(file)
+                                      .arg(p.line)
+                                      .arg(p.name, row->fields[figure]));
             row->fields[figure] = number;
             row->fields[figure + 1] = QString::number(p.x);
             row->fields[figure + 2] = QString::number(p.y);
@@ -124,7 +129,10 @@ void placeAcupoints(std::vector<PointRow>& rows, const QStringList& figureFiles)
     }
     for (const PointRow& r : rows)
         if (r.fields[figure].isEmpty())
-            throw SourceError(QStringLiteral("%1:%2: %3 is placed on no atlas figure").arg(r.file).arg(r.line).arg(r.fields.front()));
+            throw SourceError(QStringLiteral("%1:%2: %3 is placed on no atlas figure")
+                                  .arg(r.file)
+                                  .arg(r.line)
+                                  .arg(r.fields.front()));
 }
 
 namespace {
@@ -159,7 +167,8 @@ void writeAcupointDatabase(const std::vector<PointRow>& rows, const QString& pat
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         std::unique_ptr<sqlite3, CloseDb> db(raw);
         if (rc != SQLITE_OK)
-            throw SourceError(QStringLiteral("%1: cannot create: %2").arg(tmp, QString::fromUtf8(sqlite3_errstr(rc))));
+            throw SourceError(
+                QStringLiteral("%1: cannot create: %2").arg(tmp, QString::fromUtf8(sqlite3_errstr(rc))));
         platform::registerGbkCollation(db.get());
 
         QStringList defs, marks;
@@ -170,7 +179,8 @@ void writeAcupointDatabase(const std::vector<PointRow>& rows, const QString& pat
         exec(db.get(), QStringLiteral("BEGIN"));
         exec(db.get(), QStringLiteral("CREATE TABLE xwsjk (%1)").arg(defs.join(QStringLiteral(", "))));
         sqlite3_stmt* rawStmt = nullptr;
-        const QByteArray insert = QStringLiteral("INSERT INTO xwsjk VALUES (%1)").arg(marks.join(u',')).toUtf8();
+        const QByteArray insert =
+            QStringLiteral("INSERT INTO xwsjk VALUES (%1)").arg(marks.join(u',')).toUtf8();
         if (sqlite3_prepare_v2(db.get(), insert.constData(), -1, &rawStmt, nullptr) != SQLITE_OK)
             throw SourceError(QString::fromUtf8(sqlite3_errmsg(db.get())));
         std::unique_ptr<sqlite3_stmt, FinalizeStmt> stmt(rawStmt);
@@ -180,17 +190,19 @@ void writeAcupointDatabase(const std::vector<PointRow>& rows, const QString& pat
                 sqlite3_bind_text(stmt.get(), c + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
             }
             if (sqlite3_step(stmt.get()) != SQLITE_DONE)
-                throw SourceError(QStringLiteral("%1:%2: %3").arg(row.file).arg(row.line)
+                throw SourceError(QStringLiteral("%1:%2: %3")
+                                      .arg(row.file)
+                                      .arg(row.line)
                                       .arg(QString::fromUtf8(sqlite3_errmsg(db.get()))));
             sqlite3_reset(stmt.get());
         }
         stmt.reset();
-        exec(db.get(), QStringLiteral("CREATE UNIQUE INDEX \"xwsjk_%1\" ON xwsjk (\"%1\" COLLATE GBK)").arg(header.front()));
+        exec(db.get(), QStringLiteral("CREATE UNIQUE INDEX \"xwsjk_%1\" ON xwsjk (\"%1\" COLLATE GBK)")
+                           .arg(header.front()));
         exec(db.get(), QStringLiteral("COMMIT"));
     }
     QFile::remove(path);
-    if (!QFile::rename(tmp, path))
-        throw SourceError(QStringLiteral("%1: cannot replace").arg(path));
+    if (!QFile::rename(tmp, path)) throw SourceError(QStringLiteral("%1: cannot replace").arg(path));
 }
 
 } // namespace tools

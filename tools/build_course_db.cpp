@@ -49,13 +49,10 @@ Polyline parsePoints(const QString& text, const QString& where)
     for (const QString& p : text.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList xy = p.split(u',');
         bool okX = false, okY = false;
-        if (xy.size() == 2)
-            line << QPointF(xy[0].toInt(&okX), xy[1].toInt(&okY));
-        if (!okX || !okY)
-            throw Failure(where + QStringLiteral(": \"%1\" is not a point x,y").arg(p));
+        if (xy.size() == 2) line << QPointF(xy[0].toInt(&okX), xy[1].toInt(&okY));
+        if (!okX || !okY) throw Failure(where + QStringLiteral(": \"%1\" is not a point x,y").arg(p));
     }
-    if (line.size() < 2)
-        throw Failure(where + QStringLiteral(": a polyline needs two points at least"));
+    if (line.size() < 2) throw Failure(where + QStringLiteral(": a polyline needs two points at least"));
     return line;
 }
 
@@ -82,18 +79,15 @@ std::vector<Segment> resample(const Polyline& line, int n)
 QMap<int, Row> readChannel(const course::CourseEntry& entry, const QString& file)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Failure(file + QStringLiteral(": cannot read"));
+    if (!f.open(QIODevice::ReadOnly)) throw Failure(file + QStringLiteral(": cannot read"));
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(f.readAll());
     const QStringList lines = text.split(u'\n');
-    if (utf8.hasError())
-        throw Failure(file + QStringLiteral(": not valid UTF-8"));
+    if (utf8.hasError()) throw Failure(file + QStringLiteral(": not valid UTF-8"));
     QMap<int, Row> rows;
     size_t window = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].isEmpty() || lines[i].startsWith(u'#'))
-            continue;
+        if (lines[i].isEmpty() || lines[i].startsWith(u'#')) continue;
         const QString where = QStringLiteral("%1:%2").arg(file).arg(i + 1);
         if (window == entry.windows.size())
             throw Failure(where + QStringLiteral(": more polylines than the channel has windows"));
@@ -101,12 +95,13 @@ QMap<int, Row> readChannel(const course::CourseEntry& entry, const QString& file
         const QStringList parts = lines[i].split(u'\t');
         const bool second = w.slot == 16;
         if (parts.size() != (second ? 3 : 2) || parts[0] != QString::number(w.slot))
-            throw Failure(where + QStringLiteral(": expected window slot %1 with %2 polyline(s)").arg(w.slot).arg(second ? 2 : 1));
+            throw Failure(where + QStringLiteral(": expected window slot %1 with %2 polyline(s)")
+                                      .arg(w.slot)
+                                      .arg(second ? 2 : 1));
         // A row already drawn by an earlier window keeps that segment.
         QList<int> own;
         for (int xh = w.lower + 1; xh < w.upper; ++xh)
-            if (!rows.contains(xh))
-                own << xh;
+            if (!rows.contains(xh)) own << xh;
         const auto main = resample(parsePoints(parts[1], where), int(own.size()));
         for (qsizetype k = 0; k < own.size(); ++k)
             rows[own[k]].main = main[size_t(k)];
@@ -117,7 +112,8 @@ QMap<int, Row> readChannel(const course::CourseEntry& entry, const QString& file
         }
     }
     if (window != entry.windows.size())
-        throw Failure(file + QStringLiteral(": %1 polylines for %2 windows").arg(window).arg(entry.windows.size()));
+        throw Failure(file +
+                      QStringLiteral(": %1 polylines for %2 windows").arg(window).arg(entry.windows.size()));
     return rows;
 }
 
@@ -146,7 +142,8 @@ int main(int argc, char* argv[])
         QMap<int, Row> rows;
         for (const course::CourseEntry& e : course::kCourseCatalogue) {
             const int number = QString::fromLatin1(e.text.data(), qsizetype(e.text.size()))
-                                   .remove(QRegularExpression(QStringLiteral("\\D"))).toInt();
+                                   .remove(QRegularExpression(QStringLiteral("\\D")))
+                                   .toInt();
             const QString file = args[number];
             if (!file.endsWith(QStringLiteral("ch%1.tsv").arg(number, 2, 10, QLatin1Char('0'))))
                 throw Failure(file + QStringLiteral(": expected the source of channel %1 here").arg(number));
@@ -165,16 +162,15 @@ int main(int argc, char* argv[])
         for (int xh = last + 1; xh <= last + 2; ++xh)
             rows[xh].main = {rows[last].main.b, rows[last].main.b};
         for (int xh = first; xh <= last + 2; ++xh)
-            if (!rows.contains(xh))
-                throw Failure(QStringLiteral("row %1 is taken by no window").arg(xh));
+            if (!rows.contains(xh)) throw Failure(QStringLiteral("row %1 is taken by no window").arg(xh));
 
         const QString out = args[0];
         const QString tmp = out + QStringLiteral(".part");
         QFile::remove(tmp);
         {
             sqlite3* raw = nullptr;
-            if (sqlite3_open_v2(QFile::encodeName(tmp).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                nullptr) != SQLITE_OK)
+            if (sqlite3_open_v2(QFile::encodeName(tmp).constData(), &raw,
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
                 throw Failure(tmp + QStringLiteral(": cannot create"));
             std::unique_ptr<sqlite3, CloseDb> db(raw);
             platform::registerGbkCollation(db.get());
@@ -182,7 +178,8 @@ int main(int argc, char* argv[])
             exec(db.get(), "CREATE TABLE jlzxxj (xh TEXT NOT NULL, x1 TEXT, y1 TEXT, x2 TEXT, y2 TEXT, "
                            "x3 TEXT, y3 TEXT, x4 TEXT, y4 TEXT)");
             sqlite3_stmt* stmt = nullptr;
-            if (sqlite3_prepare_v2(db.get(), "INSERT INTO jlzxxj VALUES (?,?,?,?,?,?,?,?,?)", -1, &stmt, nullptr) != SQLITE_OK)
+            if (sqlite3_prepare_v2(db.get(), "INSERT INTO jlzxxj VALUES (?,?,?,?,?,?,?,?,?)", -1, &stmt,
+                                   nullptr) != SQLITE_OK)
                 throw Failure(QString::fromUtf8(sqlite3_errmsg(db.get())));
             for (auto it = rows.begin(); it != rows.end(); ++it) {
                 const Segment& m = it->main;
@@ -204,8 +201,7 @@ int main(int argc, char* argv[])
             exec(db.get(), "COMMIT");
         }
         QFile::remove(out);
-        if (!QFile::rename(tmp, out))
-            throw Failure(out + QStringLiteral(": cannot replace"));
+        if (!QFile::rename(tmp, out)) throw Failure(out + QStringLiteral(": cannot replace"));
         std::printf("%s: %lld rows\n", qPrintable(out), static_cast<long long>(rows.size()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "build-course-db: %s\n", e.what());

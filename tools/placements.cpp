@@ -15,8 +15,7 @@ std::vector<Placement> readPlacements(const QString& file)
         throw SourceError(QStringLiteral("%1: cannot read: %2").arg(file, in.errorString()));
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(in.readAll());
-    if (utf8.hasError())
-        throw SourceError(QStringLiteral("%1: not valid UTF-8").arg(file));
+    if (utf8.hasError()) throw SourceError(QStringLiteral("%1: not valid UTF-8").arg(file));
     std::vector<Placement> out;
     QSet<QString> seen;
     bool header = false;
@@ -24,8 +23,7 @@ std::vector<Placement> readPlacements(const QString& file)
     for (int i = 0; i < lines.size(); ++i) {
         const QString& l = lines[i];
         const QString where = QStringLiteral("%1:%2: ").arg(file).arg(i + 1);
-        if (l.isEmpty() || l.startsWith(u'#'))
-            continue;
+        if (l.isEmpty() || l.startsWith(u'#')) continue;
         const QStringList f = l.split(u'\t');
         if (!header) {
             if (f != QStringList{QStringLiteral("穴名"), QStringLiteral("横座标"), QStringLiteral("纵座标")})
@@ -33,8 +31,7 @@ std::vector<Placement> readPlacements(const QString& file)
             header = true;
             continue;
         }
-        if (f.size() != 3)
-            throw SourceError(where + QStringLiteral("%1 columns, expected 3").arg(f.size()));
+        if (f.size() != 3) throw SourceError(where + QStringLiteral("%1 columns, expected 3").arg(f.size()));
         bool okX = false, okY = false;
         const int x = f[1].toInt(&okX), y = f[2].toInt(&okY);
         // Plain decimal digits only: the atlas reads them back as text.
@@ -42,13 +39,11 @@ std::vector<Placement> readPlacements(const QString& file)
             throw SourceError(where + QStringLiteral("coordinates must be plain decimal numbers"));
         if (x < 4 || y < 4 || x > atlas::kFigureWidth - 5 || y > atlas::kFigureHeight - 5)
             throw SourceError(where + QStringLiteral("the disc of %1 leaves the figure").arg(f[0]));
-        if (seen.contains(f[0]))
-            throw SourceError(where + QStringLiteral("%1 placed twice").arg(f[0]));
+        if (seen.contains(f[0])) throw SourceError(where + QStringLiteral("%1 placed twice").arg(f[0]));
         seen.insert(f[0]);
         out.push_back({f[0], x, y, i + 1});
     }
-    if (!header)
-        throw SourceError(QStringLiteral("%1: no header line").arg(file));
+    if (!header) throw SourceError(QStringLiteral("%1: no header line").arg(file));
     return out;
 }
 

@@ -30,8 +30,7 @@ int main(int argc, char* argv[])
     const int number = args[1].toInt();
     try {
         QSvgRenderer svg(args[2]);
-        if (!svg.isValid())
-            throw tools::SourceError(args[2] + QStringLiteral(": not a valid SVG drawing"));
+        if (!svg.isValid()) throw tools::SourceError(args[2] + QStringLiteral(": not a valid SVG drawing"));
         if (svg.defaultSize() != QSize(atlas::kFigureWidth, atlas::kFigureHeight))
             throw tools::SourceError(args[2] + QStringLiteral(": must be %1 x %2 pixels")
                                                    .arg(atlas::kFigureWidth)
@@ -52,16 +51,21 @@ int main(int argc, char* argv[])
             dots.push_back({p.name, p.x, p.y});
         for (const atlas::FixedMark& m : atlas::kFixedMarkTable)
             if (m.figure == number)
-                dots.push_back({QString::fromUtf16(m.name.data(), qsizetype(m.name.size())) + QStringLiteral("（固定）"),
-                                m.x, m.y});
+                dots.push_back(
+                    {QString::fromUtf16(m.name.data(), qsizetype(m.name.size())) + QStringLiteral("（固定）"),
+                     m.x, m.y});
         // A point is hit within 3 pixels of its centre: two points closer than 7
         // pixels in both directions would share hits.
         for (size_t i = 0; i < dots.size(); ++i)
             for (size_t j = i + 1; j < dots.size(); ++j)
                 if (std::abs(dots[i].x - dots[j].x) < 7 && std::abs(dots[i].y - dots[j].y) < 7)
                     throw tools::SourceError(QStringLiteral("%1: %2 (%3, %4) and %5 (%6, %7) overlap")
-                                                 .arg(args[3], dots[i].name).arg(dots[i].x).arg(dots[i].y)
-                                                 .arg(dots[j].name).arg(dots[j].x).arg(dots[j].y));
+                                                 .arg(args[3], dots[i].name)
+                                                 .arg(dots[i].x)
+                                                 .arg(dots[i].y)
+                                                 .arg(dots[j].name)
+                                                 .arg(dots[j].x)
+                                                 .arg(dots[j].y));
         const QColor blue(0, 0, 255);
         for (const Dot& d : dots)
             platform::drawEllipse(image, d.x - 4, d.y - 4, d.x + 4, d.y + 4, blue, 1, blue);
@@ -69,7 +73,8 @@ int main(int argc, char* argv[])
         if (QFileInfo(output).isDir()) {
             if (number < 1 || number > int(atlas::kAtlasFigureTable.size()))
                 throw tools::SourceError(QStringLiteral("no figure %1").arg(number));
-            output = QDir(output).filePath(QString::fromLatin1(atlas::kAtlasFigureTable[size_t(number - 1)].file.data()));
+            output = QDir(output).filePath(
+                QString::fromLatin1(atlas::kAtlasFigureTable[size_t(number - 1)].file.data()));
         }
         const bool bmp = output.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
         if (!(bmp ? image.convertToFormat(QImage::Format_RGB888) : image).save(output))

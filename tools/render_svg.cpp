@@ -24,7 +24,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "render-svg: %s is not a valid SVG drawing\n", qPrintable(args[1]));
         return 1;
     }
-    QImage image(size > 0 ? QSize(size, size) : svg.defaultSize(), size > 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image(size > 0 ? QSize(size, size) : svg.defaultSize(),
+                 size > 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image.fill(size > 0 ? Qt::transparent : Qt::white);
     {
         QPainter painter(&image);
