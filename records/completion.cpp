@@ -1,6 +1,7 @@
 #include "completion.h"
 
 #include "platform/errorreport.h"
+#include "platform/form.h"
 #include "records/acupointtable.h"
 
 #include <QAbstractItemView>
@@ -151,8 +152,7 @@ void PointCompletion::update(const QString& typed)
 bool PointCompletion::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == completer_->popup() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool enter = platform::keyChar(static_cast<QKeyEvent*>(event)) == QChar(13);
         if (enter && !completer_->popup()->currentIndex().isValid()) {
             // Not chosen: the list closes and the Enter is the box's, as without it.
             completer_->popup()->hide();
