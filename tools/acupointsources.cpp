@@ -50,18 +50,24 @@ QStringList sourceColumns()
     return tableColumns().mid(0, qsizetype(records::kSourceColumnCount));
 }
 
+QString readUtf8File(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw SourceError(QStringLiteral("%1: cannot read: %2").arg(file, f.errorString()));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(f.readAll());
+    if (utf8.hasError()) throw SourceError(QStringLiteral("%1: not valid UTF-8").arg(file));
+    return text;
+}
+
 std::vector<PointRow> readAcupointSources(const QStringList& files)
 {
     const QStringList header = sourceColumns();
     std::vector<PointRow> rows;
     QHash<QString, QString> seen; // name -> where
     for (const QString& file : files) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            throw SourceError(QStringLiteral("%1: cannot read: %2").arg(file, f.errorString()));
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8.decode(f.readAll());
-        if (utf8.hasError()) throw SourceError(QStringLiteral("%1: not valid UTF-8").arg(file));
+        const QString text = readUtf8File(file);
         if (!text.isEmpty() && !text.endsWith(u'\n'))
             throw SourceError(QStringLiteral("%1: the last line has no line end").arg(file));
 

@@ -14,6 +14,10 @@ public:
     explicit SourceError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// A source file's text, which must be UTF-8; raises SourceError naming the
+// file when it cannot be read or is not UTF-8.
+QString readUtf8File(const QString& file);
+
 struct PointRow {
     QString file;
     int line = 0;

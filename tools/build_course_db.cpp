@@ -7,6 +7,7 @@
 // into exactly the rows its window takes, so the rows always match the
 // catalogue; the start row, the rows after the last channel and the second
 // segments of other rows are filled in.
+#include "acupointsources.h"
 #include "course/catalogue.h"
 #include "platform/gbk.h"
 
@@ -16,7 +17,6 @@
 #include <QMap>
 #include <QPoint>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -78,12 +78,7 @@ std::vector<Segment> resample(const Polyline& line, int n)
 
 QMap<int, Row> readChannel(const course::CourseEntry& entry, const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) throw Failure(file + QStringLiteral(": cannot read"));
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(f.readAll());
-    const QStringList lines = text.split(u'\n');
-    if (utf8.hasError()) throw Failure(file + QStringLiteral(": not valid UTF-8"));
+    const QStringList lines = tools::readUtf8File(file).split(u'\n');
     QMap<int, Row> rows;
     size_t window = 0;
     for (int i = 0; i < lines.size(); ++i) {

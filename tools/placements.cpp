@@ -2,20 +2,13 @@
 
 #include "atlas/figures.h"
 
-#include <QFile>
 #include <QSet>
-#include <QStringDecoder>
 
 namespace tools {
 
 std::vector<Placement> readPlacements(const QString& file)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        throw SourceError(QStringLiteral("%1: cannot read: %2").arg(file, in.errorString()));
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(in.readAll());
-    if (utf8.hasError()) throw SourceError(QStringLiteral("%1: not valid UTF-8").arg(file));
+    const QString text = readUtf8File(file);
     std::vector<Placement> out;
     QSet<QString> seen;
     bool header = false;
