@@ -1,4 +1,5 @@
 #include "navigator.h"
+#include "platform/text.h"
 
 #include "meridians/catalogue.h"
 #include "platform/errorreport.h"
@@ -26,18 +27,13 @@ constexpr std::pair<std::string_view, MenuNumbers> kNumberExceptions[] = {
 MenuNumbers numbersOf(const QString& view)
 {
     for (const auto& [name, numbers] : kNumberExceptions)
-        if (view == QLatin1String(name.data(), qsizetype(name.size()))) return numbers;
+        if (view == platform::toQString(name)) return numbers;
     return kStandardNumbers;
 }
 
 QString itemName(int number)
 {
     return QStringLiteral("N%1").arg(number);
-}
-
-QString fromU16(std::u16string_view s)
-{
-    return QString::fromUtf16(s.data(), qsizetype(s.size()));
 }
 
 } // namespace
@@ -61,7 +57,7 @@ void Navigator::dispatch(const QWidget* view, Action action, std::string_view ta
 {
     switch (action) {
     case Action::Show: {
-        const QString name = QString::fromLatin1(target.data(), qsizetype(target.size()));
+        const QString name = platform::toQString(target);
         if (name != view->objectName()) // a view's own item does nothing
             show(name);
         break;
@@ -85,7 +81,7 @@ void Navigator::attachMenu(platform::Form* view, const std::function<void(QMenu*
 
     auto item = [&](QWidget* parent, int number, std::u16string_view caption, Action action,
                     std::string_view target) {
-        auto* a = new QAction(fromU16(caption), parent);
+        auto* a = new QAction(platform::toQString(caption), parent);
         a->setObjectName(itemName(number));
         QObject::connect(a, &QAction::triggered, view, [this, view, action, target] {
             platform::guarded([&] { dispatch(view, action, target); });
@@ -94,7 +90,7 @@ void Navigator::attachMenu(platform::Form* view, const std::function<void(QMenu*
         return a;
     };
     auto submenu = [&](int number, std::u16string_view caption) {
-        auto* m = new QMenu(fromU16(caption), bar);
+        auto* m = new QMenu(platform::toQString(caption), bar);
         m->setObjectName(itemName(number));
         m->menuAction()->setObjectName(itemName(number));
         bar->addMenu(m);

@@ -3,6 +3,7 @@
 #include "atlas/searchmarks.h"
 #include "platform/errorreport.h"
 #include "platform/strtoint.h"
+#include "platform/text.h"
 #include "records/completion.h"
 
 #include <QKeyEvent>
@@ -18,11 +19,6 @@ namespace atlas {
 using records::Column;
 
 namespace {
-
-QString text(std::u16string_view s)
-{
-    return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
 
 // Strictly inside the 8 x 8 square of the disc: 3 pixels either way.
 bool hits(int cx, int cy, int X, int Y)
@@ -101,14 +97,14 @@ void TForm18::FormCreate()
 
 void TForm18::LoadFigure(int n)
 {
-    Image1->loadFromFile(QString::fromLatin1(kAtlasFigureTable[size_t(n - 1)].file.data()));
+    Image1->loadFromFile(platform::toQString(kAtlasFigureTable[size_t(n - 1)].file));
     CurrentFigure = n;
 }
 
 void TForm18::ReloadFigure()
 {
     if (CurrentFigure >= 1 && CurrentFigure <= int(kAtlasFigureTable.size()))
-        Image1->loadFromFile(QString::fromLatin1(kAtlasFigureTable[size_t(CurrentFigure - 1)].file.data()));
+        Image1->loadFromFile(platform::toQString(kAtlasFigureTable[size_t(CurrentFigure - 1)].file));
 }
 
 void TForm18::DrawMark(int x, int y)
@@ -133,8 +129,8 @@ void TForm18::buildFigureMenu(QMenu* menu)
             extra->setObjectName(QStringLiteral("N30"));
             extra->menuAction()->setObjectName(QStringLiteral("N30"));
         }
-        QAction* a = (extra ? extra : menu)->addAction(text(f.caption));
-        a->setObjectName(QString::fromLatin1(f.menuItem.data(), qsizetype(f.menuItem.size())));
+        QAction* a = (extra ? extra : menu)->addAction(platform::toQString(f.caption));
+        a->setObjectName(platform::toQString(f.menuItem));
         const int n = f.number;
         connect(a, &QAction::triggered, this, [this, n] { platform::guarded([&] { FigureItemClick(n); }); });
     }
@@ -214,7 +210,7 @@ void TForm18::Image1MouseDown(int X, int Y)
         panel_.message(kClickABluePoint);
         Edit1->clear();
     } else if (hit->mark) {
-        const QString name = text(hit->mark->name);
+        const QString name = platform::toQString(hit->mark->name);
         if (Table1.lookup(name)) select(name, hit->centre);
     } else {
         select(Table1.record().text(Column::Name), hit->centre);
@@ -239,7 +235,7 @@ void TForm18::SearchPoint(const QString& typed)
     }
     ReloadFigure();
     for (std::u16string_view name : kSearchMarkNames)
-        if (typed == text(name))
+        if (typed == platform::toQString(name))
             for (const FixedMark& m : kFixedMarkTable)
                 if (m.name == name) DrawMark(m.x, m.y);
     if (centre) DrawMark(centre->x(), centre->y());

@@ -2,6 +2,7 @@
 
 #include "platform/errorreport.h"
 #include "platform/strtoint.h"
+#include "platform/text.h"
 #include "platform/textfile.h"
 
 static void initBuiltInCoursePicture()
@@ -12,16 +13,6 @@ static void initBuiltInCoursePicture()
 namespace course {
 
 namespace {
-
-QString text(std::u16string_view s)
-{
-    return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
-
-QString latin(std::string_view s)
-{
-    return QString::fromLatin1(s.data(), qsizetype(s.size()));
-}
 
 } // namespace
 
@@ -55,7 +46,7 @@ TForm19::TForm19()
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setGeometry(552, 41, 118, 24);
     for (const CourseEntry& e : kCourseCatalogue)
-        ComboBox1->addItem(text(e.caption));
+        ComboBox1->addItem(platform::toQString(e.caption));
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
     connect(ComboBox1, &QComboBox::activated, this,
@@ -77,16 +68,17 @@ TForm19::TForm19()
 void TForm19::ComboBox1Click()
 {
     const QString chosen = ComboBox1->currentText();
-    const auto entry = std::find_if(kCourseCatalogue.begin(), kCourseCatalogue.end(),
-                                    [&](const CourseEntry& e) { return text(e.caption) == chosen; });
+    const auto entry =
+        std::find_if(kCourseCatalogue.begin(), kCourseCatalogue.end(),
+                     [&](const CourseEntry& e) { return platform::toQString(e.caption) == chosen; });
     if (entry == kCourseCatalogue.end()) return;
-    Label3->setText(text(entry->direction));
-    Memo1->setPlainText(platform::readGbkText(latin(entry->text)));
-    Image1->loadFromFile(latin(entry->picture));
+    Label3->setText(platform::toQString(entry->direction));
+    Memo1->setPlainText(platform::readGbkText(platform::toQString(entry->text)));
+    Image1->loadFromFile(platform::toQString(entry->picture));
     if (entry == kCourseCatalogue.begin())
         drawLine(QColor(255, 0, 0), kLungOpeningStroke.x1, kLungOpeningStroke.y1, kLungOpeningStroke.x2,
                  kLungOpeningStroke.y2);
-    StartCourse(entry->windows, entry->endNumber, latin(entry->startKey));
+    StartCourse(entry->windows, entry->endNumber, platform::toQString(entry->startKey));
 }
 
 void TForm19::StartCourse(std::span<const WindowSpec> windows, int endNumber, const QString& startKey)

@@ -1,17 +1,13 @@
 #include "pageview.h"
 
 #include "platform/errorreport.h"
+#include "platform/text.h"
 
 #include <QMouseEvent>
 
 namespace meridians {
 
 namespace {
-
-QString text(std::u16string_view s)
-{
-    return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
 
 constexpr records::Column kDetailColumns[] = {records::Column::Location, records::Column::Indications,
                                               records::Column::Technique, records::Column::Category,
@@ -40,11 +36,12 @@ std::vector<records::DetailPanel::Row> buildDetail(platform::Form& form, const D
 } // namespace
 
 MeridianPageView::MeridianPageView(const MeridianPage& page)
-    : platform::Form(QString::fromLatin1(page.view.data(), qsizetype(page.view.size()))), page_(page),
+    : platform::Form(platform::toQString(page.view)), page_(page),
       panel_(buildDetail(*this, *page.detail, int(page.names.size()) + 2))
 {
-    label(QStringLiteral("Label%1").arg(page.names.size() + 1), text(page.title), page.titlePosition.x,
-          page.titlePosition.y, platform::pixelFont(platform::kTitleFace, 32, true), Qt::blue);
+    label(QStringLiteral("Label%1").arg(page.names.size() + 1), platform::toQString(page.title),
+          page.titlePosition.x, page.titlePosition.y, platform::pixelFont(platform::kTitleFace, 32, true),
+          Qt::blue);
 
     // Names are sized to their text: 18 px a character and 24 high at 19 px,
     // 16 px a character and 20 high at 16 px.
@@ -52,7 +49,7 @@ MeridianPageView::MeridianPageView(const MeridianPage& page)
     const int charWidth = page.namePixels == 16 ? 16 : 18;
     const int height = page.namePixels == 16 ? 20 : 24;
     for (size_t i = 0; i < page.names.size(); ++i) {
-        const QString name = text(page.names[i]);
+        const QString name = platform::toQString(page.names[i]);
         QLabel* l = label(QStringLiteral("Label%1").arg(i + 1), name, page.columnLefts[i % 10],
                           page.rowTops[i / 10], font, QColor(), QSize(charWidth * int(name.size()), height));
         l->installEventFilter(this);
@@ -63,7 +60,7 @@ MeridianPageView::MeridianPageView(const MeridianPage& page)
 
 void MeridianPageView::FormCreate()
 {
-    if (!page_.startPoint.empty()) ShowPoint(text(page_.startPoint));
+    if (!page_.startPoint.empty()) ShowPoint(platform::toQString(page_.startPoint));
 }
 
 bool MeridianPageView::eventFilter(QObject* watched, QEvent* event)

@@ -2,11 +2,6 @@
 
 namespace records {
 
-QString toQString(std::u16string_view s)
-{
-    return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
-
 QString AcupointRecord::text(Column column) const
 {
     return table_.fieldByName(toQString(columnName(column))).asString();

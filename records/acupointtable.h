@@ -1,11 +1,12 @@
 #pragma once
 
 #include "platform/table.h"
+#include "platform/text.h"
 #include "records/columns.h"
 
 namespace records {
 
-QString toQString(std::u16string_view s);
+using platform::toQString;
 
 // One row of the acupoint table as the views read it: each column's text, read
 // from the handle's current row when asked for, so a missing column fails at the

@@ -26,8 +26,7 @@ int codeOrder(const QString& code)
         --digits;
     const QString prefix = code.left(digits);
     for (size_t i = 0; i < std::size(kCodeOrder); ++i)
-        if (prefix == QLatin1String(kCodeOrder[i].data(), qsizetype(kCodeOrder[i].size())))
-            return int(i) * 1000 + code.mid(digits).toInt();
+        if (prefix == platform::toQString(kCodeOrder[i])) return int(i) * 1000 + code.mid(digits).toInt();
     return 90000;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/datadir.h"
 #include "platform/picture.h"
 #include "platform/table.h"
+#include "platform/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,16 +44,13 @@ private slots:
         }
         QCOMPARE(t.recordCount(), 406);
         for (const atlas::FixedMark& m : atlas::kFixedMarkTable)
-            dots_[m.figure].push_back(
-                {QString::fromUtf16(m.name.data(), qsizetype(m.name.size())) + QStringLiteral("（固定）"),
-                 m.x, m.y});
+            dots_[m.figure].push_back({platform::toQString(m.name) + QStringLiteral("（固定）"), m.x, m.y});
     }
 
     void everyDotIsBlueOnItsFigure()
     {
         for (const atlas::AtlasFigure& f : atlas::kAtlasFigureTable) {
-            const QString file =
-                QDir(QStringLiteral(MZ_DATA_DIR)).filePath(QString::fromLatin1(f.file.data()));
+            const QString file = QDir(QStringLiteral(MZ_DATA_DIR)).filePath(platform::toQString(f.file));
             const QImage image = platform::readPicture(file);
             QCOMPARE(image.size(), QSize(atlas::kFigureWidth, atlas::kFigureHeight));
             QFile bmp(file);
@@ -107,7 +105,7 @@ private slots:
     void searchNamesLieOnTheFigureOfTheirMarks()
     {
         for (std::u16string_view n : atlas::kSearchMarkNames) {
-            const QString name = QString::fromUtf16(n.data(), qsizetype(n.size()));
+            const QString name = platform::toQString(n);
             int markFigure = 0;
             for (const atlas::FixedMark& m : atlas::kFixedMarkTable)
                 if (m.name == n) markFigure = m.figure;

@@ -3,6 +3,7 @@
 #include "platform/datadir.h"
 #include "platform/picture.h"
 #include "platform/table.h"
+#include "platform/text.h"
 #include "platform/textfile.h"
 #include "testsupport.h"
 
@@ -13,11 +14,6 @@
 #include <map>
 
 namespace {
-
-QString latin(std::string_view s)
-{
-    return QString::fromLatin1(s.data(), qsizetype(s.size()));
-}
 
 struct Segment {
     int x1, y1, x2, y2;
@@ -51,8 +47,8 @@ private slots:
     void everyChannelIsComplete()
     {
         for (const course::CourseEntry& e : course::kCourseCatalogue) {
-            const QString caption = QString::fromUtf16(e.caption.data(), qsizetype(e.caption.size()));
-            QVERIFY2(rows_.count(latin(e.startKey).toInt()), qPrintable(caption));
+            const QString caption = platform::toQString(e.caption);
+            QVERIFY2(rows_.count(platform::toQString(e.startKey).toInt()), qPrintable(caption));
             // Each window's rows exist, so the animation draws exactly the catalogue's
             // counts; the rows read after the end number exist too, so it stops.
             for (const course::WindowSpec& w : e.windows)
@@ -68,8 +64,8 @@ private slots:
     void segmentsLieInsideTheirPictureAndJoin()
     {
         for (const course::CourseEntry& e : course::kCourseCatalogue) {
-            const QString caption = QString::fromUtf16(e.caption.data(), qsizetype(e.caption.size()));
-            const QImage picture = platform::readPicture(latin(e.picture));
+            const QString caption = platform::toQString(e.caption);
+            const QImage picture = platform::readPicture(platform::toQString(e.picture));
             QVERIFY2(picture.width() >= 402 && picture.height() >= 521, qPrintable(caption));
             const QRect visible(0, 0, 402, 521);
             for (const course::WindowSpec& w : e.windows) {
@@ -93,10 +89,10 @@ private slots:
     void textsAreGbk()
     {
         for (const course::CourseEntry& e : course::kCourseCatalogue) {
-            const QString text = platform::readGbkText(latin(e.text));
-            QVERIFY2(text.size() > 150, qPrintable(latin(e.text)));
-            QVERIFY2(text.contains(QString::fromUtf16(e.caption.data(), qsizetype(e.caption.size())).left(2)),
-                     qPrintable(latin(e.text)));
+            const QString text = platform::readGbkText(platform::toQString(e.text));
+            QVERIFY2(text.size() > 150, qPrintable(platform::toQString(e.text)));
+            QVERIFY2(text.contains(platform::toQString(e.caption).left(2)),
+                     qPrintable(platform::toQString(e.text)));
         }
     }
 

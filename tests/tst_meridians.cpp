@@ -1,6 +1,7 @@
 #include "meridians/catalogue.h"
 #include "meridians/pageview.h"
 #include "platform/datadir.h"
+#include "platform/text.h"
 #include "testsupport.h"
 
 #include <QSet>
@@ -12,11 +13,6 @@ using meridians::kMeridianCatalogue;
 using meridians::MeridianPageView;
 
 namespace {
-
-QString text(std::u16string_view s)
-{
-    return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
 
 QStringList values(MeridianPageView& v)
 {
@@ -54,7 +50,7 @@ private slots:
         QSet<QString> seen;
         for (const auto& page : kMeridianCatalogue)
             for (auto n : page.names) {
-                const QString name = text(n);
+                const QString name = platform::toQString(n);
                 QVERIFY2(!seen.contains(name), qPrintable(name));
                 QVERIFY2(name.size() >= 2 && name.size() <= 4, qPrintable(name));
                 seen.insert(name);
@@ -69,7 +65,7 @@ private slots:
         QSet<QString> names;
         for (const auto& page : kMeridianCatalogue)
             for (auto n : page.names)
-                names.insert(text(n));
+                names.insert(platform::toQString(n));
         QSet<QString> rows;
         t.first();
         for (int i = 0; i < t.recordCount(); ++i, t.next())
@@ -85,7 +81,7 @@ private slots:
         for (size_t p = 0; p < kMeridianCatalogue.size(); ++p) {
             const auto& page = kMeridianCatalogue[p];
             // The last name exercises the last, possibly short, row.
-            QTest::newRow(page.view.data()) << int(p) << text(page.names.back());
+            QTest::newRow(page.view.data()) << int(p) << platform::toQString(page.names.back());
         }
         QTest::newRow("譩譆") << 6 << QStringLiteral("譩譆");
         QTest::newRow("顖会") << 12 << QStringLiteral("顖会");

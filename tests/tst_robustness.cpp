@@ -5,6 +5,7 @@
 #include "platform/datadir.h"
 #include "platform/errorreport.h"
 #include "platform/help.h"
+#include "platform/text.h"
 #include "testsupport.h"
 
 #include <QDirIterator>
@@ -121,7 +122,7 @@ private slots:
         QTest::addColumn<int>("how");
         QStringList files;
         for (const atlas::AtlasFigure& f : atlas::kAtlasFigureTable)
-            files << QString::fromLatin1(f.file.data());
+            files << platform::toQString(f.file);
         addRows(files);
     }
     void aBrokenFigureKeepsTheAtlasAsItWas()
@@ -140,7 +141,7 @@ private slots:
                 const QImage before = view.Image1->image();
                 int n = 0;
                 for (const atlas::AtlasFigure& f : atlas::kAtlasFigureTable)
-                    if (QString::fromLatin1(f.file.data()) == file) n = f.number;
+                    if (platform::toQString(f.file) == file) n = f.number;
                 platform::guarded([&] { view.FigureItemClick(n); });
                 QCOMPARE(view.CurrentFigure, 1);
                 QCOMPARE(view.Image1->image(), before);
@@ -156,7 +157,7 @@ private slots:
         QTest::addColumn<int>("how");
         QStringList files;
         for (const course::CourseEntry& e : course::kCourseCatalogue)
-            files << QString::fromLatin1(e.picture.data()) << QString::fromLatin1(e.text.data());
+            files << platform::toQString(e.picture) << platform::toQString(e.text);
         addRows(files);
     }
     void aBrokenCourseFileKeepsTheRest()
@@ -171,8 +172,7 @@ private slots:
             int index = 0;
             for (size_t i = 0; i < course::kCourseCatalogue.size(); ++i) {
                 const course::CourseEntry& e = course::kCourseCatalogue[i];
-                if (QString::fromLatin1(e.picture.data()) == file ||
-                    QString::fromLatin1(e.text.data()) == file)
+                if (platform::toQString(e.picture) == file || platform::toQString(e.text) == file)
                     index = int(i);
             }
             view.ComboBox1->setCurrentIndex(index);
@@ -187,8 +187,7 @@ private slots:
                 return;
             }
             // The steps before the failing one are done, none after it.
-            QCOMPARE(view.Label3->text(),
-                     QString::fromUtf16(entry.direction.data(), qsizetype(entry.direction.size())));
+            QCOMPARE(view.Label3->text(), platform::toQString(entry.direction));
             if (file.endsWith(QLatin1String(".txt")))
                 QCOMPARE(view.Memo1->toPlainText(), QStringLiteral("\n\n"));
             else

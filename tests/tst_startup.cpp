@@ -3,6 +3,7 @@
 #include "meridians/catalogue.h"
 #include "platform/datadir.h"
 #include "platform/help.h"
+#include "platform/text.h"
 #include "records/nameview.h"
 #include "testsupport.h"
 
@@ -226,7 +227,7 @@ private slots:
     {
         QStringList views{QStringLiteral("TForm2")};
         for (const auto& page : meridians::kMeridianCatalogue)
-            views << QString::fromLatin1(page.view.data(), qsizetype(page.view.size()));
+            views << platform::toQString(page.view);
         for (const QString& from :
              views + QStringList{QStringLiteral("TForm18"), QStringLiteral("TForm19")}) {
             QWidget* view = windows_->find(from);

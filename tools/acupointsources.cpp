@@ -2,6 +2,7 @@
 
 #include "placements.h"
 #include "platform/gbk.h"
+#include "platform/text.h"
 #include "records/columns.h"
 
 #include <QFile>
@@ -41,7 +42,7 @@ QStringList tableColumns()
 {
     QStringList names;
     for (auto name : records::kColumnNames)
-        names << QString::fromUtf16(name.data(), qsizetype(name.size()));
+        names << platform::toQString(name);
     return names;
 }
 

@@ -10,6 +10,7 @@
 #include "acupointsources.h"
 #include "course/catalogue.h"
 #include "platform/gbk.h"
+#include "platform/text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -136,9 +137,8 @@ int main(int argc, char* argv[])
         // Channels in the order of their text files, which is the table's order.
         QMap<int, Row> rows;
         for (const course::CourseEntry& e : course::kCourseCatalogue) {
-            const int number = QString::fromLatin1(e.text.data(), qsizetype(e.text.size()))
-                                   .remove(QRegularExpression(QStringLiteral("\\D")))
-                                   .toInt();
+            const int number =
+                platform::toQString(e.text).remove(QRegularExpression(QStringLiteral("\\D"))).toInt();
             const QString file = args[number];
             if (!file.endsWith(QStringLiteral("ch%1.tsv").arg(number, 2, 10, QLatin1Char('0'))))
                 throw Failure(file + QStringLiteral(": expected the source of channel %1 here").arg(number));

@@ -7,6 +7,7 @@
 #include "atlas/figures.h"
 #include "placements.h"
 #include "platform/picture.h"
+#include "platform/text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,9 +52,7 @@ int main(int argc, char* argv[])
             dots.push_back({p.name, p.x, p.y});
         for (const atlas::FixedMark& m : atlas::kFixedMarkTable)
             if (m.figure == number)
-                dots.push_back(
-                    {QString::fromUtf16(m.name.data(), qsizetype(m.name.size())) + QStringLiteral("（固定）"),
-                     m.x, m.y});
+                dots.push_back({platform::toQString(m.name) + QStringLiteral("（固定）"), m.x, m.y});
         // A point is hit within 3 pixels of its centre: two points closer than 7
         // pixels in both directions would share hits.
         for (size_t i = 0; i < dots.size(); ++i)
@@ -73,8 +72,8 @@ int main(int argc, char* argv[])
         if (QFileInfo(output).isDir()) {
             if (number < 1 || number > int(atlas::kAtlasFigureTable.size()))
                 throw tools::SourceError(QStringLiteral("no figure %1").arg(number));
-            output = QDir(output).filePath(
-                QString::fromLatin1(atlas::kAtlasFigureTable[size_t(number - 1)].file.data()));
+            output =
+                QDir(output).filePath(platform::toQString(atlas::kAtlasFigureTable[size_t(number - 1)].file));
         }
         const bool bmp = output.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
         if (!(bmp ? image.convertToFormat(QImage::Format_RGB888) : image).save(output))
