@@ -2,6 +2,7 @@
 
 #include "error.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <sqlite3.h>
@@ -26,6 +27,33 @@ int compareGbk(QStringView a, QStringView b)
     const int c = std::memcmp(ka.constData(), kb.constData(), size_t(std::min(ka.size(), kb.size())));
     if (c != 0) return c < 0 ? -1 : 1;
     return ka.size() == kb.size() ? 0 : (ka.size() < kb.size() ? -1 : 1);
+}
+
+qsizetype firstNonGbk(QStringView text)
+{
+    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    if (!encoder.isValid() || !decoder.isValid()) throw Error(QStringLiteral("本机的 Qt 不支持 GBK 编码"));
+    {
+        // The usual case, all of it at once.
+        const QByteArray bytes = encoder.encode(text);
+        if (!encoder.hasError() && QString(decoder.decode(bytes)) == text && !decoder.hasError()) return -1;
+    }
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView c = text.mid(i, n);
+        if (c.front().unicode() >= 0x80) {
+            // ICU substitutes what it cannot encode; a round trip shows it. Fresh
+            // converters: an error stays with the one that saw it.
+            QStringEncoder oneEncoder("GBK", QStringConverter::Flag::Stateless);
+            QStringDecoder oneDecoder("GBK", QStringConverter::Flag::Stateless);
+            const QByteArray bytes = oneEncoder.encode(c);
+            if (oneEncoder.hasError() || QString(oneDecoder.decode(bytes)) != c || oneDecoder.hasError())
+                return i;
+        }
+        i += n;
+    }
+    return -1;
 }
 
 namespace {

@@ -48,6 +48,9 @@ private slots:
         QTest::newRow("wrong header") << line(QStringLiteral("中府")).toUtf8() << ":1: the header must be";
         QTest::newRow("no header") << QByteArray("# only a comment\n") << "no header line";
         QTest::newRow("not UTF-8") << (header.toUtf8() + "\xd6\xd0\xb8\xae\tx\n") << "not valid UTF-8";
+        QTest::newRow("outside GBK")
+            << (ok + QStringLiteral("地仓\tx\tx\t口眼㖞斜\tx\tx\tx\tx\tx\n")).toUtf8()
+            << ":3: column 主治 holds “㖞” (U+359e), which GBK cannot encode";
         QTest::newRow("no final line end")
             << (ok + line(QStringLiteral("云门"))).toUtf8().chopped(1) << "no line end";
     }
@@ -134,6 +137,21 @@ private slots:
         QCOMPARE(tool.exitCode(), 1);
         QVERIFY(
             QString::fromUtf8(tool.readAllStandardError()).contains(bad + QStringLiteral(":2: 5 columns")));
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // Course texts go to disk as GBK: a character GBK cannot hold stops the build
+    // with its file, line and code.
+    void courseTextOutsideGbkIsRefused()
+    {
+        const QString in = write(QStringLiteral("jlzx.txt"), QStringLiteral("第一行\n口眼㖞斜\n").toUtf8());
+        const QString out = dir_.filePath(QStringLiteral("jlzx-out.txt"));
+        QProcess tool;
+        tool.start(QStringLiteral(MZ_BIN_DIR "/encode-gbk"), {in, out});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 1);
+        const QString said = QString::fromUtf8(tool.readAllStandardError());
+        QVERIFY2(said.contains(in + QStringLiteral(":2: “㖞” (U+359E)")), qPrintable(said));
         QVERIFY(!QFile::exists(out));
     }
 };

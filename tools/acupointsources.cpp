@@ -34,6 +34,12 @@ void checkField(const QString& file, int line, const QString& column, const QStr
                      .arg(c.unicode(), 4, 16, QLatin1Char('0')));
     if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
         fail(file, line, QStringLiteral("column %1 begins or ends with a blank").arg(column));
+    // The table holds GBK text: a character outside GBK would show as a blank.
+    if (const qsizetype at = platform::firstNonGbk(text); at >= 0)
+        fail(file, line,
+             QStringLiteral("column %1 holds “%2” (U+%3), which GBK cannot encode")
+                 .arg(column, text.mid(at, text[at].isHighSurrogate() ? 2 : 1))
+                 .arg(text.mid(at).toUcs4().front(), 4, 16, QLatin1Char('0')));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Writes a UTF-8 text file as code page 936 (GBK), the encoding the program
 // reads its course texts in; fails on text that GBK cannot hold:
 //   encode-gbk INPUT.txt OUTPUT.txt
+#include "platform/gbk.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
@@ -24,6 +26,18 @@ int main(int argc, char* argv[])
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(in.readAll());
+    if (utf8.hasError()) {
+        std::fprintf(stderr, "encode-gbk: %s is not UTF-8\n", qPrintable(args[1]));
+        return 1;
+    }
+    // Name the first character GBK cannot hold, with its line.
+    if (const qsizetype at = platform::firstNonGbk(text); at >= 0) {
+        const QString c = text.mid(at, text[at].isHighSurrogate() ? 2 : 1);
+        std::fprintf(stderr, "encode-gbk: %s:%lld: “%s” (U+%04X) cannot be encoded in GBK\n",
+                     qPrintable(args[1]), static_cast<long long>(text.left(at).count(u'\n') + 1),
+                     c.toUtf8().constData(), c.toUcs4().front());
+        return 1;
+    }
     QStringEncoder gbk("GBK");
     const QByteArray bytes = gbk.encode(text);
     QStringDecoder back("GBK");
