@@ -5,6 +5,7 @@
 #include "platform/strtoint.h"
 #include "platform/text.h"
 #include "records/completion.h"
+#include "records/pointindex.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -48,10 +49,9 @@ std::vector<records::DetailPanel::Row> buildPanel(platform::Form& form)
         form.label(QStringLiteral("Label%1").arg(i + 2), records::toQString(records::columnName(r.column)),
                    386, r.top, platform::pixelFont(platform::kCaptionFace, 21), QColor(0, 255, 0),
                    QSize(i == 4 ? 66 : 44, 21));
-        QLabel* value =
-            form.label(QStringLiteral("Label%1").arg(i + 8), QString(), 459, r.top,
-                       platform::pixelFont(platform::kTextFace, 13), QColor(), QSize(318, r.valueHeight));
-        value->setWordWrap(true);
+        platform::ValueLabel* value =
+            form.value(QStringLiteral("Label%1").arg(i + 8), 459, r.top, QSize(318, r.valueHeight),
+                       platform::pixelFont(platform::kTextFace, 13), platform::ValueLabel::Lines::Wrapped);
         rows.push_back({r.column, value});
     }
     return rows;
@@ -219,7 +219,12 @@ void TForm18::Image1MouseDown(int X, int Y)
 
 void TForm18::Edit1KeyPress(QChar key)
 {
-    if (key == QChar(13)) SearchPoint(Edit1->text());
+    if (key != QChar(13)) return;
+    // Not a name, but the code or full pinyin of exactly one point ("ST36",
+    // "zusanli"): that point's name goes into the box and is searched.
+    if (!Table1.lookup(Edit1->text()))
+        if (const auto name = records::nameForCodeOrPinyin(Edit1->text())) Edit1->setText(*name);
+    SearchPoint(Edit1->text());
 }
 
 void TForm18::SearchPoint(const QString& typed)

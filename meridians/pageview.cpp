@@ -3,7 +3,10 @@
 #include "platform/errorreport.h"
 #include "platform/text.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 namespace meridians {
 
@@ -24,16 +27,41 @@ std::vector<records::DetailPanel::Row> buildDetail(platform::Form& form, const D
                    platform::pixelFont(platform::kCaptionFace, 21), Qt::blue);
         form.bevel(QStringLiteral("Bevel%1").arg(r + 1),
                    QRect(d.bevelLeft, d.bevelTops[r], d.bevelWidth, d.bevelHeights[r]));
-        QLabel* value =
-            form.label(QStringLiteral("Label%1").arg(firstLabel + 5 + r), QString(), d.valueLeft,
-                       d.valueTops[r], platform::pixelFont(platform::kTextFace, d.valueFontPixels[r]),
-                       QColor(), QSize(d.valueWidth, d.valueHeights[r]));
+        platform::ValueLabel* value =
+            form.value(QStringLiteral("Label%1").arg(firstLabel + 5 + r), d.valueLeft, d.valueTops[r],
+                       QSize(d.valueWidth, d.valueHeights[r]),
+                       platform::pixelFont(platform::kTextFace, d.valueFontPixels[r]));
         rows.push_back({column, value});
     }
     return rows;
 }
 
 } // namespace
+
+QFont nameFont(const MeridianPage& page)
+{
+    // The substituted face draws its characters a pixel wider than the labels'
+    // 18 px at 19 px size: narrow it just enough that every name shows whole.
+    QFont font = platform::pixelFont(platform::kTextFace, page.namePixels);
+    for (int stretch = 100; stretch >= 80; --stretch) {
+        font.setStretch(stretch);
+        const QFontMetrics fm(font);
+        const bool fits = std::all_of(page.names.begin(), page.names.end(), [&](std::u16string_view n) {
+            const QString name = platform::toQString(n);
+            const int width = nameLabelSize(page, name).width();
+            const QRect ink = fm.tightBoundingRect(name);
+            return fm.horizontalAdvance(name) <= width && ink.left() >= 0 && ink.right() < width;
+        });
+        if (fits) break;
+    }
+    return font;
+}
+
+QSize nameLabelSize(const MeridianPage& page, const QString& name)
+{
+    // 18 px a character and 24 high at 19 px, 16 px a character and 20 high at 16 px.
+    return page.namePixels == 16 ? QSize(16 * int(name.size()), 20) : QSize(18 * int(name.size()), 24);
+}
 
 MeridianPageView::MeridianPageView(const MeridianPage& page)
     : platform::Form(platform::toQString(page.view)), page_(page),
@@ -43,15 +71,11 @@ MeridianPageView::MeridianPageView(const MeridianPage& page)
           page.titlePosition.x, page.titlePosition.y, platform::pixelFont(platform::kTitleFace, 32, true),
           Qt::blue);
 
-    // Names are sized to their text: 18 px a character and 24 high at 19 px,
-    // 16 px a character and 20 high at 16 px.
-    const QFont font = platform::pixelFont(platform::kTextFace, page.namePixels);
-    const int charWidth = page.namePixels == 16 ? 16 : 18;
-    const int height = page.namePixels == 16 ? 20 : 24;
+    const QFont font = nameFont(page);
     for (size_t i = 0; i < page.names.size(); ++i) {
         const QString name = platform::toQString(page.names[i]);
         QLabel* l = label(QStringLiteral("Label%1").arg(i + 1), name, page.columnLefts[i % 10],
-                          page.rowTops[i / 10], font, QColor(), QSize(charWidth * int(name.size()), height));
+                          page.rowTops[i / 10], font, QColor(), nameLabelSize(page, name));
         l->installEventFilter(this);
         names_.push_back(l);
     }
@@ -82,7 +106,26 @@ void MeridianPageView::PointNameClick(QLabel* label)
 
 void MeridianPageView::ShowPoint(const QString& name)
 {
-    if (Table1.lookup(name)) panel_.fill(Table1.record());
+    if (Table1.lookup(name)) {
+        panel_.fill(Table1.record());
+        markShownName(name);
+    }
+}
+
+void MeridianPageView::markShownName(const QString& name)
+{
+    // The name whose fields are shown stands out in the title's blue, underlined,
+    // until another name's fields replace them.
+    for (QLabel* l : names_) {
+        const bool shown = l->text() == name;
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, shown ? QColor(Qt::blue) : palette().color(QPalette::WindowText));
+        l->setPalette(p);
+        QFont f = l->font();
+        f.setUnderline(shown);
+        l->setFont(f);
+    }
+    marked_ = name;
 }
 
 } // namespace meridians

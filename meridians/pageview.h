@@ -25,6 +25,10 @@ public:
     // Creation handler: shows the page's start point, if it has one.
     void FormCreate();
 
+    // The name whose fields the rows show, marked on the page; empty before the
+    // first point.
+    const QString& markedName() const { return marked_; }
+
     const MeridianPage& page() const { return page_; }
     records::DetailPanel& panel() { return panel_; }
     const std::vector<QLabel*>& nameLabels() const { return names_; }
@@ -34,10 +38,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void markShownName(const QString& name);
     const MeridianPage& page_;
     records::AcupointTable Table1;
     std::vector<QLabel*> names_;
     records::DetailPanel panel_;
+    QString marked_;
 };
+
+// The face of a page's names: narrowed where the substituted face would not
+// fit a name into its label.
+QFont nameFont(const MeridianPage& page);
+// A name label's fixed size on its page.
+QSize nameLabelSize(const MeridianPage& page, const QString& name);
 
 } // namespace meridians

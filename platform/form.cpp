@@ -23,6 +23,13 @@ QFont pixelFont(const QString& family, int pixels, bool bold)
     return f;
 }
 
+QFont mixedFont(const QFont& base)
+{
+    QFont f = base;
+    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"), kTextFace});
+    return f;
+}
+
 Form::Form(const QString& name) : client_(new QWidget)
 {
     setObjectName(name);
@@ -57,6 +64,17 @@ QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int 
     return l;
 }
 
+ValueLabel* addValue(QWidget* parent, const QString& name, int x, int y, QSize size, const QFont& font,
+                     ValueLabel::Lines lines)
+{
+    auto* v = new ValueLabel(lines, parent);
+    v->setObjectName(name);
+    v->setFont(font);
+    v->setGeometry(QRect(QPoint(x, y), size));
+    v->setFixedSize(size);
+    return v;
+}
+
 QFrame* addBevel(QWidget* parent, const QString& name, const QRect& geometry, bool raised)
 {
     auto* f = new QFrame(parent);
@@ -81,8 +99,11 @@ void showWindow(QWidget* window)
         if (!window->isVisible() && window->screen())
             window->setGeometry(window->screen()->availableGeometry());
         window->showMaximized();
-    } else
+    } else {
+        // A minimised window comes back as it was before.
+        if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->show();
+    }
     window->raise();
     window->activateWindow();
 }

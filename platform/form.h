@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMainWindow>
 
+#include "platform/valuelabel.h"
+
 namespace platform {
 
 // Maps the typefaces the layouts name ("华文新魏", "隶书", "MS Sans Serif") to
@@ -16,6 +18,11 @@ void installFontSubstitutions();
 // A font whose characters are `pixels` high.
 QFont pixelFont(const QString& family, int pixels, bool bold = false);
 
+// A font for texts that mix Chinese with pinyin ("足三里 zúsānlǐ ST36"): the
+// Chinese faces give the third-tone letters (ǎ ǐ ǒ ǔ ǚ) empty glyphs, so Latin
+// comes from DejaVu Sans and Chinese from the text face. `base` gives the size.
+QFont mixedFont(const QFont& base);
+
 inline const QString kTitleFace = QStringLiteral("华文新魏");
 inline const QString kCaptionFace = QStringLiteral("隶书");
 inline const QString kTextFace = QStringLiteral("MS Sans Serif");
@@ -24,6 +31,11 @@ inline const QString kTextFace = QStringLiteral("MS Sans Serif");
 // or fixed at `fixedSize`, cutting off what does not fit.
 QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, const QFont& font,
                  const QColor& colour = QColor(), QSize fixedSize = QSize());
+
+// A value field at (x, y) of fixed `size`: shows its text on one line or
+// wrapped, shortened with "…" where it does not fit (see ValueLabel).
+ValueLabel* addValue(QWidget* parent, const QString& name, int x, int y, QSize size, const QFont& font,
+                     ValueLabel::Lines lines);
 
 // A bevel frame, raised or lowered.
 QFrame* addBevel(QWidget* parent, const QString& name, const QRect& geometry, bool raised = true);
@@ -41,6 +53,11 @@ public:
                   const QColor& colour = QColor(), QSize fixedSize = QSize())
     {
         return addLabel(client_, name, text, x, y, font, colour, fixedSize);
+    }
+    ValueLabel* value(const QString& name, int x, int y, QSize size, const QFont& font,
+                      ValueLabel::Lines lines = ValueLabel::Lines::One)
+    {
+        return addValue(client_, name, x, y, size, font, lines);
     }
     QFrame* bevel(const QString& name, const QRect& geometry) { return addBevel(client_, name, geometry); }
 

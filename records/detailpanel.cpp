@@ -1,5 +1,7 @@
 #include "detailpanel.h"
 
+#include "records/pointindex.h"
+
 #include <algorithm>
 
 namespace records {
@@ -10,9 +12,23 @@ DetailPanel::DetailPanel(std::vector<Row> rows, std::vector<Column> fillOrder)
     if (fillOrder_.empty())
         for (const Row& r : rows_)
             fillOrder_.push_back(r.column);
+    for (const Row& r : rows_)
+        r.value->setCopyAllSource([this] { return card(); });
 }
 
-QLabel* DetailPanel::field(Column column) const
+QString DetailPanel::card() const
+{
+    if (shown_.isEmpty()) return {};
+    if (const auto index = PointIndex::shared())
+        if (const PointIndex::Point* p = index->find(shown_)) return PointIndex::card(*p);
+    // A table without pinyin or codes: the name and the fields as shown.
+    QString out = shown_ + u'\n';
+    for (const Row& r : rows_)
+        out += toQString(columnName(r.column)) + u'：' + r.value->text() + u'\n';
+    return out;
+}
+
+platform::ValueLabel* DetailPanel::field(Column column) const
 {
     const auto it =
         std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.column == column; });
@@ -21,18 +37,22 @@ QLabel* DetailPanel::field(Column column) const
 
 void DetailPanel::fill(const AcupointRecord& record)
 {
+    shown_.clear();
     for (Column c : fillOrder_)
         field(c)->setText(record.text(c));
+    shown_ = record.text(Column::Name);
 }
 
 void DetailPanel::clear()
 {
+    shown_.clear();
     for (const Row& r : rows_)
         r.value->clear();
 }
 
 void DetailPanel::message(const QString& text)
 {
+    shown_.clear();
     rows_.front().value->setText(text);
     for (size_t i = 1; i < rows_.size(); ++i)
         rows_[i].value->clear();

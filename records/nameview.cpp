@@ -2,6 +2,7 @@
 
 #include "platform/errorreport.h"
 #include "records/completion.h"
+#include "records/pointindex.h"
 
 #include <QKeyEvent>
 
@@ -32,8 +33,8 @@ std::vector<DetailPanel::Row> buildRows(platform::Form& form)
         form.label(QLatin1String(r.caption), toQString(columnName(r.column)), 12, r.top,
                    platform::pixelFont(platform::kCaptionFace, 21), Qt::blue);
         form.bevel(QStringLiteral("Bevel%1").arg(bevel++), QRect(80, r.top - 7, 713, last ? 34 : 33));
-        QLabel* value = form.label(QLatin1String(r.value), QString(), 86, r.top,
-                                   platform::pixelFont(platform::kTextFace, 13), QColor(), QSize(699, 20));
+        platform::ValueLabel* value = form.value(QLatin1String(r.value), 86, r.top, QSize(699, 20),
+                                                 platform::pixelFont(platform::kTextFace, 13));
         rows.push_back({r.column, value});
     }
     return rows;
@@ -69,7 +70,15 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
 void TForm2::Edit6KeyPress(QChar key)
 {
     if (key != QChar(13)) return;
-    if (Table1.lookup(Edit6->text()))
+    bool found = Table1.lookup(Edit6->text());
+    // Not a name, but the code or full pinyin of exactly one point ("ST36",
+    // "zusanli"): that point, its name in the box.
+    if (!found)
+        if (const auto name = nameForCodeOrPinyin(Edit6->text())) {
+            Edit6->setText(*name);
+            found = Table1.lookup(*name);
+        }
+    if (found)
         panel_.fill(Table1.record());
     else
         panel_.message(kNotFound);

@@ -2,6 +2,7 @@
 #include "platform/datadir.h"
 #include "testsupport.h"
 
+#include <QClipboard>
 #include <QMenu>
 #include <QTest>
 
@@ -84,6 +85,14 @@ class TestAtlas : public QObject {
         r.fields[11] = y;
         return r;
     }
+    static tools::PointRow longNotes()
+    {
+        tools::PointRow r =
+            placed(QStringLiteral("注长"), QStringLiteral("3"), QStringLiteral("100"), QStringLiteral("100"));
+        r.fields[2] = QString(60, u'定');
+        r.fields[6] = QString(200, u'注');
+        return r;
+    }
     void move(int x, int y)
     {
         QTest::mouseMove(view_->Image1, QPoint(x + 20, y + 20)); // a move to the same place is dropped
@@ -128,6 +137,7 @@ private slots:
                                            QStringLiteral("40")),
                                     placed(QStringLiteral("远处"), QStringLiteral("30"), QStringLiteral("50"),
                                            QStringLiteral("50")),
+                                    longNotes(),
                                 });
         platform::setDataDirectory(dir_.path());
         QVERIFY(QDir::setCurrent(dir_.path()));
@@ -280,6 +290,32 @@ private slots:
         QVERIFY(redPixels(view_->Image1->image()).isEmpty());
         search(QStringLiteral("华佗夹脊 ")); // trailing blank: neither found nor one of the ten names
         QVERIFY(redPixels(view_->Image1->image()).isEmpty());
+    }
+
+    // Wrapped values show whole lines; a text that does not fit ends in "…" and
+    // shows whole in the tooltip; "复制全部" copies the whole card.
+    void longTextsAreShortenedWithASign()
+    {
+        search(QStringLiteral("注长"));
+        platform::ValueLabel* location = view_->panel().rows()[1].value; // 39 high
+        platform::ValueLabel* notes = view_->panel().rows()[5].value;    // 26 high
+        QCOMPARE(location->text(), QString(60, u'定'));
+        QCOMPARE(location->shownLines().size(), 2);
+        QCOMPARE(notes->shownLines().size(), 1);
+        for (platform::ValueLabel* v : {location, notes}) {
+            QVERIFY(v->isElided());
+            QVERIFY(v->shownLines().back().endsWith(QChar(0x2026)));
+            QVERIFY(v->fullTextToolTip().contains(v->text()));
+            const QFontMetrics fm(v->font());
+            const int last = v->baselines().back();
+            QVERIFY(last + fm.tightBoundingRect(v->shownLines().back()).bottom() < v->height());
+        }
+        std::unique_ptr<QMenu> menu(notes->createContextMenu());
+        menu->findChild<QAction*>(QStringLiteral("CopyAll"))->trigger();
+        const QString card = QGuiApplication::clipboard()->text();
+        QVERIFY2(card.startsWith(QStringLiteral("注长\n归经：经\n定位：") + QString(60, u'定')),
+                 qPrintable(card));
+        QVERIFY(card.endsWith(QStringLiteral("附注：") + QString(200, u'注') + u'\n'));
     }
 
     void figureNumbersAreComparedAsText()

@@ -2,6 +2,7 @@
 #include "platform/datadir.h"
 #include "records/completion.h"
 #include "records/nameview.h"
+#include "records/pointindex.h"
 #include "testsupport.h"
 
 #include <QAbstractItemView>
@@ -20,6 +21,7 @@ class TestCompletion : public QObject {
     {
         return box->findChild<PointCompletion*>()->completer()->popup();
     }
+    static QString notFoundText() { return records::TForm2::kNotFound; }
     static QString firstShown(QLineEdit* box) { return popup(box)->model()->index(0, 0).data().toString(); }
     // Types `text` into the box of a shown view; the candidate list is open.
     static QAbstractItemView* type(QWidget* view, QLineEdit* box, const QString& text)
@@ -75,42 +77,106 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, first);
         const auto found = index_->candidates(typed, PointCompletion::kMaxCandidates);
-        QCOMPARE(found.empty() ? QString() : found.front()->name, first);
+        QCOMPARE(found.empty() ? QString() : found.front()->name(), first);
         QVERIFY(found.size() <= PointCompletion::kMaxCandidates);
     }
 
-    void chooseThenEnterShowsThePoint()
+    // Choosing a candidate, by Enter on a highlighted row or by a click, shows the
+    // point at once.
+    void choosingShowsThePointAtOnce()
     {
         records::TForm2 view;
-        QAbstractItemView* list = type(&view, view.Edit6, QStringLiteral("hegu"));
+        QAbstractItemView* list = type(&view, view.Edit6, QStringLiteral("zusanli"));
         QVERIFY(list);
-        QCOMPARE(firstShown(view.Edit6), QStringLiteral("合谷  hégǔ  LI4"));
+        QCOMPARE(firstShown(view.Edit6), QStringLiteral("足三里  zúsānlǐ  ST36"));
+        // The list is as wide as its entries.
+        QVERIFY(list->width() >= list->fontMetrics().horizontalAdvance(firstShown(view.Edit6)));
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return); // chooses
-        QCOMPARE(view.Edit6->text(), QStringLiteral("合谷"));
+        QCOMPARE(view.Edit6->text(), QStringLiteral("足三里"));
         QVERIFY(!list->isVisible());
-        QCOMPARE(view.panel().rows()[0].value->text(), QString()); // choosing looks nothing up
-        QTest::keyClick(view.Edit6, Qt::Key_Return);
+        QCOMPARE(view.panel().rows()[0].value->text(), QStringLiteral("足阳明胃经"));
+
+        view.Edit6->clear();
+        list = type(&view, view.Edit6, QStringLiteral("hegu"));
+        QVERIFY(list);
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(view.Edit6->text(), QStringLiteral("合谷"));
         QCOMPARE(view.panel().rows()[0].value->text(), QStringLiteral("手阳明大肠经"));
     }
 
     void enterWithoutChoosingIsTheUsualEnter()
     {
         records::TForm2 view;
-        QAbstractItemView* list = type(&view, view.Edit6, QStringLiteral("hegu"));
+        QAbstractItemView* list = type(&view, view.Edit6, QStringLiteral("heg"));
         QVERIFY(list);
         QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(!list->isVisible());
-        QCOMPARE(view.Edit6->text(), QStringLiteral("hegu"));
+        QCOMPARE(view.Edit6->text(), QStringLiteral("heg"));
         QCOMPARE(view.panel().rows()[0].value->text(), records::TForm2::kNotFound);
 
         QTest::keyClicks(view.Edit6, QStringLiteral("x"));
-        QVERIFY(!list->isVisible()); // "hegux" matches nothing
+        QVERIFY(!list->isVisible()); // "hegx" matches nothing
         QTest::keyClick(view.Edit6, Qt::Key_Backspace);
         QTest::keyClicks(view.Edit6, QStringLiteral("u"));
         QTest::keyClick(list, Qt::Key_Escape);
         QVERIFY(!list->isVisible());
-        QCOMPARE(view.Edit6->text(), QStringLiteral("heguu"));
+        QCOMPARE(view.Edit6->text(), QStringLiteral("hegu"));
+    }
+
+    // Enter on a text that is no name: the one point whose code or full pinyin it
+    // is; a name, or a text that fits several points or none, as before.
+    void enterOnCodeOrPinyin_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("box");      // the box afterwards
+        QTest::addColumn<QString>("meridian"); // the first field afterwards
+        const QString st = QStringLiteral("足阳明胃经");
+        const QString notFound = records::TForm2::kNotFound;
+        QTest::newRow("code") << "ST36"
+                              << "足三里" << st;
+        QTest::newRow("code, lower case") << "st36"
+                                          << "足三里" << st;
+        QTest::newRow("extra-point code") << "EX-HN3"
+                                          << "印堂"
+                                          << "经外奇穴";
+        QTest::newRow("full pinyin") << "zusanli"
+                                     << "足三里" << st;
+        QTest::newRow("full pinyin with blanks") << "zu san li"
+                                                 << "足三里" << st;
+        QTest::newRow("a name") << "足三里"
+                                << "足三里" << st;
+        QTest::newRow("part of two points' pinyin") << "sanli"
+                                                    << "sanli" << notFound;
+        QTest::newRow("pinyin of two points") << "zhongdu"
+                                              << "zhongdu" << notFound;
+        QTest::newRow("initials are not enough") << "zsl"
+                                                 << "zsl" << notFound;
+        QTest::newRow("no point") << "xyz"
+                                  << "xyz" << notFound;
+    }
+    void enterOnCodeOrPinyin()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, box);
+        QFETCH(QString, meridian);
+        records::TForm2 view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        testsupport::commitText(view.Edit6, typed);
+        QTest::keyClick(view.Edit6, Qt::Key_Return);
+        QCOMPARE(view.Edit6->text(), box);
+        QCOMPARE(view.panel().rows()[0].value->text(), meridian);
+
+        atlas::TForm18 atlasView;
+        atlasView.show();
+        QVERIFY(QTest::qWaitForWindowActive(&atlasView));
+        testsupport::commitText(atlasView.Edit1, typed);
+        QTest::keyClick(atlasView.Edit1, Qt::Key_Return);
+        QCOMPARE(atlasView.Edit1->text(), box);
+        QCOMPARE(atlasView.panel().rows()[0].value->text(),
+                 meridian == notFoundText() ? atlas::TForm18::kNotFound : meridian);
     }
 
     void atlasCodeBringsUpTheFigure()
@@ -121,7 +187,6 @@ private slots:
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(view.Edit1->text(), QStringLiteral("合谷"));
-        QTest::keyClick(view.Edit1, Qt::Key_Return);
         QCOMPARE(view.CurrentFigure, 6); // 上肢外侧部
         int red = 0;
         const QImage& image = view.Image1->image();

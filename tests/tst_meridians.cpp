@@ -155,6 +155,56 @@ private slots:
         QCOMPARE(nameLabel(view, name)->geometry(), geometry);
     }
 
+    // Every name of every page shows whole in its label: the face's advance and
+    // ink stay inside the label's width, and the label is the catalogue's size.
+    void everyNameFitsItsLabel_data()
+    {
+        QTest::addColumn<int>("page");
+        for (size_t p = 0; p < kMeridianCatalogue.size(); ++p)
+            QTest::newRow(kMeridianCatalogue[p].view.data()) << int(p);
+    }
+    void everyNameFitsItsLabel()
+    {
+        QFETCH(int, page);
+        MeridianPageView view(kMeridianCatalogue[size_t(page)]);
+        const int perCharacter = kMeridianCatalogue[size_t(page)].namePixels == 16 ? 16 : 18;
+        for (QLabel* l : view.nameLabels()) {
+            const QString name = l->text();
+            QCOMPARE(l->width(), perCharacter * int(name.size()));
+            const QFontMetrics fm(l->font());
+            const QRect ink = fm.tightBoundingRect(name);
+            QVERIFY2(fm.horizontalAdvance(name) <= l->width(), qPrintable(name));
+            QVERIFY2(ink.left() >= 0 && ink.right() < l->width(), qPrintable(name));
+            QVERIFY2(fm.height() <= l->height(), qPrintable(name));
+            // Every character comes from a face that has it.
+            for (QChar c : name)
+                QVERIFY2(fm.inFont(c), qPrintable(name));
+        }
+    }
+
+    // The name whose fields are shown is marked, and only that one.
+    void theShownNameIsMarked()
+    {
+        MeridianPageView view(kMeridianCatalogue[0]);
+        view.show();
+        auto marked = [&] {
+            QStringList out;
+            for (QLabel* l : view.nameLabels())
+                if (l->font().underline() || l->palette().color(QPalette::WindowText) == QColor(Qt::blue))
+                    out << l->text();
+            return out;
+        };
+        QCOMPARE(marked(), QStringList());
+        click(view, QStringLiteral("少商"));
+        QCOMPARE(marked(), QStringList{QStringLiteral("少商")});
+        QCOMPARE(view.markedName(), QStringLiteral("少商"));
+        click(view, QStringLiteral("中府"));
+        QCOMPARE(marked(), QStringList{QStringLiteral("中府")});
+        // The governor page marks its start point.
+        MeridianPageView governor(kMeridianCatalogue[12]);
+        QCOMPARE(governor.markedName(), QStringLiteral("后顶"));
+    }
+
     void detailRowsFollowTheirPage()
     {
         MeridianPageView standard(kMeridianCatalogue[1]);
@@ -205,10 +255,19 @@ private slots:
         QCOMPARE(values(view), shaoshang);
         click(view, QStringLiteral("鱼际")); // empty 特定穴 after a filled one
         QCOMPARE(values(view)[3], QString());
-        QLabel* location = view.panel().rows()[0].value;
+        platform::ValueLabel* location = view.panel().rows()[0].value;
         QCOMPARE(location->text().size(), 500);
         QCOMPARE(location->geometry(), QRect(80, 308, 705, 26));
         QVERIFY(!location->wordWrap());
+        // Cut with a sign, and whole in the tooltip.
+        QVERIFY(location->isElided());
+        QCOMPARE(location->shownLines().size(), 1);
+        QVERIFY(location->shownLines().front().endsWith(QChar(0x2026)));
+        QVERIFY(location->fullTextToolTip().contains(QString(500, u'长')));
+        // A missing name leaves the mark on the name whose fields are shown.
+        QCOMPARE(view.markedName(), QStringLiteral("鱼际"));
+        click(view, QStringLiteral("中府"));
+        QCOMPARE(view.markedName(), QStringLiteral("鱼际"));
     }
 
     void governorPageWithoutItsStartPointStaysEmpty()

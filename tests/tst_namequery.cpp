@@ -2,7 +2,9 @@
 #include "records/nameview.h"
 #include "testsupport.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -134,6 +136,29 @@ private slots:
         QCOMPARE(location->geometry(), QRect(86, 316, 699, 20));
         QVERIFY(!location->wordWrap());
         QCOMPARE(value("Label10"), QString()); // an empty 归经 shows as empty
+        // Cut with a sign, and whole in the tooltip.
+        auto* cut = qobject_cast<platform::ValueLabel*>(location);
+        QVERIFY(cut && cut->isElided());
+        QVERIFY(cut->shownLines().front().endsWith(QChar(0x2026)));
+        QVERIFY(cut->fullTextToolTip().contains(QString(300, u'长')));
+    }
+
+    // "复制全部" on any value copies the card of the point shown; after a
+    // not-found message there is nothing to copy.
+    void copyAllCopiesTheWholeCard()
+    {
+        enter(QStringLiteral("中府"));
+        auto* value = view_->findChild<platform::ValueLabel*>(QStringLiteral("Label13"));
+        std::unique_ptr<QMenu> menu(value->createContextMenu());
+        QGuiApplication::clipboard()->clear();
+        menu->findChild<QAction*>(QStringLiteral("CopyAll"))->trigger();
+        const QStringList z = zhongfu();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("中府\n归经：%1\n定位：%2\n主治：%3\n操作：%4\n特定穴：%5\n附注：%6\n")
+                     .arg(z[0], z[1], z[2], z[3], z[4], z[5]));
+        enter(QStringLiteral("不存在"));
+        menu.reset(value->createContextMenu());
+        QVERIFY(!menu->findChild<QAction*>(QStringLiteral("CopyAll"))->isEnabled());
     }
 };
 

@@ -1,0 +1,353 @@
+#include "valuelabel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+const QChar kEllipsis(0x2026);
+
+// The ink of a Chinese character: from `top` above the baseline to `bottom`
+// below it (QFontMetrics' tight box of a typical character).
+struct Ink {
+    int top, bottom;
+};
+
+Ink inkOf(const QFontMetrics& fm)
+{
+    // The tallest strokes of the Chinese faces (长, 触) and the deepest marks
+    // (brackets, a Latin descender).
+    const QRect r = fm.tightBoundingRect(QStringLiteral("国长触热（）g"));
+    return {-r.top(), r.bottom()};
+}
+
+// Line breaks of `text` in `width`, as (start, length) pairs.
+std::vector<std::pair<int, int>> breakLines(const QString& text, const QFont& font, int width, bool wrap)
+{
+    std::vector<std::pair<int, int>> lines;
+    if (!wrap) {
+        lines.emplace_back(0, int(text.size()));
+        return lines;
+    }
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.emplace_back(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// Lays `layout`'s whole text out as one line.
+QTextLine layOutOneLine(QTextLayout& layout)
+{
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(1 << 20);
+    layout.endLayout();
+    return line;
+}
+
+} // namespace
+
+ValueLabel::ValueLabel(Lines lines, QWidget* parent) : QLabel(parent), lines_(lines)
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWordWrap(lines == Lines::Wrapped);
+    // A click (to select) gives the focus, Tab never does: the views keep their
+    // keyboard to their name boxes.
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::IBeamCursor);
+}
+
+const ValueLabel::Shape& ValueLabel::shape() const
+{
+    const QString& t = text();
+    if (shape_.text == t && shape_.size == size() && shape_.font == font() && !shape_.lines.empty())
+        return shape_;
+    if (shape_.text != t) anchor_ = cursor_ = 0; // a new text drops the selection
+    Shape s;
+    s.text = t;
+    s.size = size();
+    s.font = font();
+    const QFontMetrics fm(font());
+    const Ink ink = inkOf(fm);
+    const int inkHeight = ink.top + ink.bottom + 1;
+    const int w = std::max(1, width());
+    const int h = height();
+
+    // As many whole lines as the box holds, never so close that their ink touches.
+    s.spacing = std::max(fm.lineSpacing(), inkHeight);
+    const int capacity = lines_ == Lines::Wrapped ? std::max(1, 1 + (h - inkHeight) / s.spacing) : 1;
+    // The first baseline where the font puts it, raised only as far as the last
+    // line's ink needs to stay inside the box.
+    s.firstBaseline =
+        std::max(ink.top, std::min(fm.ascent(), h - 1 - ink.bottom - (capacity - 1) * s.spacing));
+
+    const auto all = breakLines(t, font(), w, lines_ == Lines::Wrapped);
+    const bool overflow = int(all.size()) > capacity || (lines_ == Lines::One && fm.horizontalAdvance(t) > w);
+    if (!overflow) {
+        s.shown = t;
+        s.lines = all;
+    } else {
+        // Whole lines up to the last that fits; that one takes the rest of the
+        // text, shortened to end in "…".
+        const int kept = std::min<int>(capacity, int(all.size())) - 1;
+        const int lastStart = kept > 0 ? all[size_t(kept)].first : 0;
+        QString rest = t.mid(lastStart);
+        // Cut the rest down until it and the ellipsis fit on one line.
+        int n = int(rest.size());
+        while (n > 0 && fm.horizontalAdvance(rest.left(n) + kEllipsis) > w)
+            --n;
+        // Whitespace before the ellipsis reads as a gap: drop it.
+        while (n > 0 && rest.at(n - 1).isSpace())
+            --n;
+        s.shown = t.left(lastStart + n) + kEllipsis;
+        s.elided = true;
+        for (int i = 0; i < kept; ++i)
+            s.lines.push_back(all[size_t(i)]);
+        s.lines.emplace_back(lastStart, n + 1);
+    }
+    if (s.lines.empty()) s.lines.emplace_back(0, 0);
+    shape_ = std::move(s);
+    return shape_;
+}
+
+bool ValueLabel::isElided() const
+{
+    return shape().elided;
+}
+
+QStringList ValueLabel::shownLines() const
+{
+    const Shape& s = shape();
+    QStringList out;
+    for (const auto& [start, length] : s.lines)
+        out << s.shown.mid(start, length);
+    return out;
+}
+
+QList<int> ValueLabel::baselines() const
+{
+    const Shape& s = shape();
+    QList<int> out;
+    for (size_t i = 0; i < s.lines.size(); ++i)
+        out << s.firstBaseline + int(i) * s.spacing;
+    return out;
+}
+
+QString ValueLabel::selectedText() const
+{
+    shape();
+    return text().mid(selectionStart(), selectionEnd() - selectionStart());
+}
+
+void ValueLabel::setSelection(int start, int end)
+{
+    shape();
+    const int n = int(text().size());
+    anchor_ = std::clamp(start, 0, n);
+    cursor_ = std::clamp(end, 0, n);
+    update();
+}
+
+void ValueLabel::copySelection() const
+{
+    if (hasSelectedText()) QGuiApplication::clipboard()->setText(selectedText());
+}
+
+QString ValueLabel::fullTextToolTip() const
+{
+    if (!isElided()) return {};
+    // Rich text in a box of bounded width, so the tooltip wraps a long text
+    // instead of running off the screen, in lines a reader can follow.
+    const int width = std::min(QFontMetrics(font()).horizontalAdvance(text()) + 8, 480);
+    return QStringLiteral("<table width=\"%1\"><tr><td>%2</td></tr></table>")
+        .arg(width)
+        .arg(text().toHtmlEscaped());
+}
+
+void ValueLabel::showFullTextAt(const QPoint& global)
+{
+    const QString tip = fullTextToolTip();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(global, tip, this);
+}
+
+int ValueLabel::positionAt(const QPoint& point) const
+{
+    const Shape& s = shape();
+    // The line under the point; above the first or below the last, those.
+    size_t li = 0;
+    const int ascent = QFontMetrics(font()).ascent();
+    for (size_t i = 0; i < s.lines.size(); ++i)
+        if (point.y() >= s.firstBaseline - ascent + int(i) * s.spacing) li = i;
+    const auto [start, length] = s.lines[li];
+    QTextLayout layout(s.shown.mid(start, length), font());
+    const QTextLine line = layOutOneLine(layout);
+    if (!line.isValid()) return 0;
+    const int inLine = line.xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
+    const int shownPos = start + inLine;
+    // Positions inside the "…" stand for the end of the whole text.
+    if (s.elided && shownPos >= int(s.shown.size()) - 1 && inLine == length) return int(text().size());
+    return std::min(shownPos, int(s.elided ? s.shown.size() - 1 : s.shown.size()));
+}
+
+void ValueLabel::paintEvent(QPaintEvent*)
+{
+    const Shape& s = shape();
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const int selFrom = selectionStart();
+    const int selTo = selectionEnd();
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        const auto [start, length] = s.lines[i];
+        QTextLayout layout(s.shown.mid(start, length), font());
+        layOutOneLine(layout);
+        const QFontMetrics fm(font());
+        const QPointF origin(0, s.firstBaseline - fm.ascent() + int(i) * s.spacing);
+        QList<QTextLayout::FormatRange> selection;
+        // The selection as far as it lies on this line; when it runs to the end of
+        // the whole text it covers the "…" too.
+        const int shownTo = (s.elided && selTo == int(text().size())) ? int(s.shown.size()) : selTo;
+        const int from = std::max(selFrom, start) - start;
+        const int to = std::min(shownTo, start + length) - start;
+        if (selFrom < selTo && from < to) {
+            QTextLayout::FormatRange range;
+            range.start = from;
+            range.length = to - from;
+            range.format.setBackground(palette().brush(QPalette::Highlight));
+            range.format.setForeground(palette().brush(QPalette::HighlightedText));
+            selection << range;
+        }
+        layout.draw(&painter, origin, selection);
+    }
+}
+
+void ValueLabel::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        anchor_ = cursor_ = positionAt(event->position().toPoint());
+        selecting_ = true;
+        update();
+    }
+    QLabel::mousePressEvent(event);
+}
+
+void ValueLabel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (selecting_ && (event->buttons() & Qt::LeftButton)) {
+        cursor_ = positionAt(event->position().toPoint());
+        update();
+    }
+    QLabel::mouseMoveEvent(event);
+}
+
+void ValueLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && selecting_) {
+        selecting_ = false;
+        // Like other X11 programs: what is selected is pasted with the middle button.
+        if (hasSelectedText() && QGuiApplication::clipboard()->supportsSelection())
+            QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
+void ValueLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Not passed on: the base class would take it for a press and drop the selection.
+    if (event->button() == Qt::LeftButton) setSelection(0, int(text().size()));
+    event->accept();
+}
+
+void ValueLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        event->accept();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        setSelection(0, int(text().size()));
+        event->accept();
+    } else {
+        QLabel::keyPressEvent(event);
+    }
+}
+
+QMenu* ValueLabel::createContextMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ValueMenu"));
+    QAction* copy = menu->addAction(QStringLiteral("复制"), this, &ValueLabel::copySelection);
+    copy->setObjectName(QStringLiteral("CopySelection"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(hasSelectedText());
+    QAction* all = menu->addAction(QStringLiteral("复制全部"), this, [this] {
+        const QString card = copyAll_ ? copyAll_() : QString();
+        if (!card.isEmpty()) QGuiApplication::clipboard()->setText(card);
+    });
+    all->setObjectName(QStringLiteral("CopyAll"));
+    all->setEnabled(copyAll_ && !copyAll_().isEmpty());
+    return menu;
+}
+
+void ValueLabel::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(createContextMenu());
+    menu->exec(event->globalPos());
+    event->accept();
+}
+
+void ValueLabel::focusInEvent(QFocusEvent* event)
+{
+    QLabel::focusInEvent(event);
+    // After the focus change is through: a tooltip closes on any focus event.
+    if (event->reason() != Qt::PopupFocusReason)
+        QTimer::singleShot(0, this, [this] {
+            if (hasFocus()) showFullTextAt(mapToGlobal(QPoint(0, height())));
+        });
+}
+
+void ValueLabel::focusOutEvent(QFocusEvent* event)
+{
+    // The context menu takes the focus for a moment: keep the selection for it.
+    if (event->reason() != Qt::PopupFocusReason && !selecting_) {
+        anchor_ = cursor_ = 0;
+        update();
+    }
+    QLabel::focusOutEvent(event);
+}
+
+bool ValueLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        showFullTextAt(static_cast<QHelpEvent*>(event)->globalPos());
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+} // namespace platform

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "records/columns.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace records {
+
+// Every point of the acupoint table, read once, with the keys people type: the
+// start of its Chinese name, toneless pinyin with or without spaces ("zusanli",
+// "zu san li"), initials ("zsl") or the standard code in any case ("st36",
+// "EX-HN1"). The one place the program's additions read names, pinyin, codes
+// and fields from; the views' own lookups go to their table handles.
+class PointIndex {
+public:
+    struct Point {
+        std::array<QString, kColumnNames.size()> columns; // as stored, by Column
+        QString toneless;                                 // zusanli
+        QString initials;                                 // zsl
+        QString codeKey;                                  // st36, exhn1
+        int order = 0;                                    // standard order of the code, for ties
+
+        const QString& text(Column c) const { return columns[static_cast<size_t>(c)]; }
+        const QString& name() const { return text(Column::Name); }
+        const QString& pinyin() const { return text(Column::Pinyin); }
+        const QString& code() const { return text(Column::Code); }
+    };
+
+    // Reads every row of the acupoint table. 穴名, 拼音 and 代码 must be there
+    // (raises platform::Error otherwise); other columns a table lacks read as
+    // empty.
+    static PointIndex fromTable();
+    explicit PointIndex(std::vector<Point> points);
+
+    // The index of the table now in the data directory, read on first use and
+    // again when the table file changes; nullptr when the table has no pinyin or
+    // codes (or cannot be read), in which case the additions stay quiet.
+    static std::shared_ptr<const PointIndex> shared();
+
+    // The best candidates for `typed`: exact matches first, then those that
+    // begin with it, then those that contain it; at most `limit`.
+    std::vector<const Point*> candidates(const QString& typed, size_t limit) const;
+
+    const Point* find(const QString& name) const;
+    // In standard order (LU1 … CV24, then the extra points).
+    const std::vector<Point>& points() const { return points_; }
+
+    // The one point whose standard code (any case, hyphens and blanks ignored) or
+    // whole toneless pinyin (blanks ignored) is `typed`; nothing when no point or
+    // several points answer to it.
+    const Point* byCodeOrPinyin(const QString& typed) const;
+
+    // "足三里 zúsānlǐ ST36" and the six fields, one "归经：…" line each: what
+    // "复制全部" copies.
+    static QString card(const Point& p);
+    // "zú sān lǐ" -> "zúsānlǐ"
+    static QString joinedPinyin(const QString& pinyin);
+
+    // "zú sān lǐ" -> "zusanli"; ü counts as u.
+    static QString toneless(const QString& pinyin);
+    // What a typed key is compared as: lower case, without blanks and hyphens.
+    static QString normalised(const QString& typed);
+
+private:
+    std::vector<Point> points_;
+};
+
+// The point that a typed text stands for, when the text is no point's name but
+// the code or full pinyin of exactly one point (see byCodeOrPinyin); otherwise
+// nothing, and the caller goes on with the text as typed.
+std::optional<QString> nameForCodeOrPinyin(const QString& typed);
+
+} // namespace records
