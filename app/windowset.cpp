@@ -77,7 +77,11 @@ QStringList WindowSet::names() const
 void prepare()
 {
     platform::installFontSubstitutions();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("明针图录"));
+    // The title names the program in its error boxes; the window system lists it
+    // by its desktop entry. Not the toolkit's display name: that would be
+    // appended to every caption.
+    platform::setApplicationTitle(QStringLiteral("明针图录"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("mingzhen"));
     // The help file that comes with the program, from the start, so F1 in a menu
     // finds it before "索引" has been chosen.
     platform::help::setFile(QStringLiteral("qmhelp.hlp"));

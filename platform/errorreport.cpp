@@ -6,6 +6,26 @@
 
 namespace platform {
 
+namespace {
+
+QString& title()
+{
+    static QString t;
+    return t;
+}
+
+} // namespace
+
+void setApplicationTitle(const QString& t)
+{
+    title() = t;
+}
+
+QString applicationTitle()
+{
+    return title().isEmpty() ? QGuiApplication::applicationDisplayName() : title();
+}
+
 QString reportText(const QString& message)
 {
     if (message.endsWith(u'.') || message.endsWith(u'。')) return message;
@@ -26,8 +46,7 @@ void reportError(const QString& message)
     showing = true;
     shown = text;
     for (;;) {
-        QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), shown,
-                        QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, applicationTitle(), shown, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("ErrorReport"));
         box.setTextFormat(Qt::PlainText);
         box.exec();

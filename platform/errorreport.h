@@ -10,6 +10,12 @@
 
 namespace platform {
 
+// The application title: the caption of every error box. Kept apart from the
+// toolkit's display name, which the window system would append to every
+// window's caption.
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
+
 // The text the error box shows: the error's text with a full stop added unless
 // it already ends in one.
 QString reportText(const QString& message);

@@ -1,11 +1,16 @@
 #include "help.h"
 
+#include "platform/form.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -13,6 +18,7 @@ HelpViewer::HelpViewer()
 {
     setObjectName(QStringLiteral("HelpViewer"));
     setWindowTitle(QStringLiteral("帮助"));
+    setFont(mixedFont(font()));
     setOpenLinks(false);
     setOpenExternalLinks(false);
     resize(640, 520);
@@ -40,9 +46,37 @@ void HelpViewer::showTopic(const QString& file, int context)
     // Topic 0 is the contents, the top of the file.
     moveCursor(QTextCursor::Start);
     if (context != 0) scrollToAnchor(QStringLiteral("context-%1").arg(context));
+    // A minimised viewer comes back, else the menu item would seem dead.
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
+}
+
+void HelpViewer::openOver(QWidget* window)
+{
+    if (isVisible() || !window) return;
+    const QRect over = window->frameGeometry();
+    QRect placed(QPoint(), frameGeometry().size());
+    placed.moveCenter(over.center());
+    if (const QScreen* s = window->screen()) {
+        // Whole on the screen, even over a window that is partly off it.
+        const QRect area = s->availableGeometry();
+        placed.moveLeft(
+            std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() - placed.width())));
+        placed.moveTop(
+            std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() - placed.height())));
+    }
+    move(placed.topLeft());
+}
+
+void HelpViewer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
 }
 
 void HelpViewer::follow(const QUrl& link)
@@ -101,7 +135,11 @@ void command(Command command, int data)
         delete v.data();
         return;
     }
+    // The window that asked: the view whose menu is open, or the active one.
+    QWidget* asker = QApplication::activePopupWidget();
+    asker = asker && asker->parentWidget() ? asker->parentWidget()->window() : QApplication::activeWindow();
     if (!v) v = new HelpViewer;
+    if (asker != v) v->openOver(asker);
     v->showTopic(currentFile(), command == Contents ? 0 : data);
 }
 

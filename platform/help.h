@@ -16,7 +16,13 @@ public:
     // the file, any other number the anchor "context-<n>". A file that cannot be read is said in
     // the viewer itself.
     void showTopic(const QString& file, int context);
+    // Where the viewer opens: centred over `window` (the window that asked), when
+    // it is not already open.
+    void openOver(QWidget* window);
     const QString& file() const { return file_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void follow(const QUrl& link);

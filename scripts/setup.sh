@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libsqlite3-dev    # Qt 6 Widgets and Svg, SQLite
   qt6-qpa-plugins                            # xcb and offscreen platforms
   fonts-arphic-ukai fonts-wqy-microhei       # the faces the layouts ask for
+  fonts-dejavu-core                          # Latin with pinyin tone marks
   xvfb xauth                                 # a display when the machine has none
   valgrind                                   # the memcheck run of the tests
   clang-14 libclang-rt-14-dev                # the libFuzzer targets

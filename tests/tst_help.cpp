@@ -63,6 +63,29 @@ private slots:
         QVERIFY(!platform::help::viewer());
     }
 
+    // A minimised viewer comes back when asked for again; it opens centred over
+    // the window that asked, and Escape closes it.
+    void askingAgainRestoresAMinimisedViewer()
+    {
+        QWidget asker;
+        asker.setGeometry(100, 50, 600, 500); // the viewer fits on the screen around its centre
+        asker.show();
+        QVERIFY(QTest::qWaitForWindowActive(&asker));
+        platform::help::setFile(QStringLiteral("qmhelp.hlp"));
+        platform::help::command(platform::help::Contents);
+        platform::HelpViewer* v = platform::help::viewer();
+        QVERIFY(v && v->isVisible());
+        QVERIFY((v->frameGeometry().center() - asker.frameGeometry().center()).manhattanLength() <= 4);
+        v->showMinimized();
+        QTRY_VERIFY(v->isMinimized());
+        platform::help::command(platform::help::Contents);
+        QVERIFY(!v->isMinimized());
+        QVERIFY(v->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        QTest::keyClick(v, Qt::Key_Escape);
+        QVERIFY(!v->isVisible());
+    }
+
     void f1InAnOpenMenuAsksForTopicZero()
     {
         platform::help::setFile(QStringLiteral("qmhelp.hlp"));

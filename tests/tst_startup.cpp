@@ -2,6 +2,7 @@
 #include "atlas/atlasview.h"
 #include "meridians/catalogue.h"
 #include "platform/datadir.h"
+#include "platform/errorreport.h"
 #include "platform/help.h"
 #include "platform/text.h"
 #include "records/nameview.h"
@@ -297,6 +298,24 @@ private slots:
         QVERIFY(about->isVisible());
         QTest::keyClick(about, Qt::Key_Return); // OK is the default button
         QVERIFY(!about->isVisible());
+    }
+
+    // The captions are exactly the forms' (the toolkit adds the application's
+    // display name to every caption it formats, so none is set); a minimised
+    // about box comes back when asked for.
+    void captionsAreExactAndTheAboutBoxComesBack()
+    {
+        app::prepare();
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        QCOMPARE(platform::applicationTitle(), QStringLiteral("明针图录"));
+        QCOMPARE(window("TForm9")->windowTitle(), QStringLiteral("明针图录绿色版（开发组整理）"));
+        QWidget* about = window("TAboutBox");
+        QCOMPARE(about->windowTitle(), QStringLiteral("About"));
+        item("TForm2", "N23")->trigger();
+        about->showMinimized();
+        QTRY_VERIFY(about->isMinimized());
+        item("TForm9", "N21")->trigger();
+        QVERIFY(!about->isMinimized() && about->isVisible());
     }
 
     void indexOpensTheHelpContents()
