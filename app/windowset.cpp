@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/errorreport.h"
 #include "platform/help.h"
+#include "platform/manifest.h"
 #include "records/nameview.h"
 
 #include <QApplication>
@@ -97,6 +98,12 @@ int run()
     WindowSet windows;
     try {
         prepare();
+        // Files lost or damaged since the build: said once, all together; the
+        // program then goes on, and each view meets what it meets.
+        if (const QStringList damaged = platform::damagedDataFiles(platform::dataDirectory());
+            !damaged.isEmpty())
+            platform::reportError(QStringLiteral("以下数据文件缺失或已损坏，用到它们的功能将无法使用：\n") +
+                                  damaged.join(u'\n'));
         windows.create();
     } catch (const std::exception& e) {
         platform::reportError(platform::messageOf(e));

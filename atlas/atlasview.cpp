@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <cstdint>
+
 static void initBuiltInFigure()
 {
     Q_INIT_RESOURCE(atlas);
@@ -21,10 +23,21 @@ using records::Column;
 
 namespace {
 
-// Strictly inside the 8 x 8 square of the disc: 3 pixels either way.
+// Strictly inside the 8 x 8 square of the disc: 3 pixels either way. In 64
+// bits, so a centre at the ends of the integer range cannot overflow.
 bool hits(int cx, int cy, int X, int Y)
 {
-    return cx - 4 < X && X < cx + 4 && cy - 4 < Y && Y < cy + 4;
+    const std::int64_t dx = std::int64_t{X} - cx, dy = std::int64_t{Y} - cy;
+    return -4 < dx && dx < 4 && -4 < dy && dy < 4;
+}
+
+// A figure column of the row of point `name`, as an integer; the error names
+// the table, the point and the column.
+int coordinate(const QString& text, const QString& name, Column column)
+{
+    return platform::strToInt(text, records::toQString(records::kAcupointTable),
+                              QStringLiteral("“%1”").arg(name),
+                              records::toQString(records::columnName(column)));
 }
 
 struct PanelRow {
@@ -97,18 +110,22 @@ void TForm18::FormCreate()
 
 void TForm18::LoadFigure(int n)
 {
-    Image1->loadFromFile(platform::toQString(kAtlasFigureTable[size_t(n - 1)].file));
+    Image1->loadFromFile(platform::toQString(kAtlasFigureTable[size_t(n - 1)].file),
+                         QSize(kFigureWidth, kFigureHeight));
     CurrentFigure = n;
 }
 
 void TForm18::ReloadFigure()
 {
     if (CurrentFigure >= 1 && CurrentFigure <= int(kAtlasFigureTable.size()))
-        Image1->loadFromFile(platform::toQString(kAtlasFigureTable[size_t(CurrentFigure - 1)].file));
+        Image1->loadFromFile(platform::toQString(kAtlasFigureTable[size_t(CurrentFigure - 1)].file),
+                             QSize(kFigureWidth, kFigureHeight));
 }
 
 void TForm18::DrawMark(int x, int y)
 {
+    // A centre off the picture cannot be marked (and x ± 4 must not overflow).
+    if (x < 0 || y < 0 || x >= Image1->image().width() || y >= Image1->image().height()) return;
     platform::Canvas& canvas = Image1->canvas();
     canvas.setPen(QColor(255, 0, 0), 1);
     canvas.setBrush(QColor(255, 0, 0));
@@ -143,13 +160,14 @@ const std::vector<TForm18::ScanRow>& TForm18::scanRows()
         platform::Field figure = t.fieldByName(records::toQString(records::columnName(Column::Figure)));
         platform::Field x = t.fieldByName(records::toQString(records::columnName(Column::X)));
         platform::Field y = t.fieldByName(records::toQString(records::columnName(Column::Y)));
+        platform::Field name = t.fieldByName(records::toQString(records::columnName(Column::Name)));
         std::vector<ScanRow> rows;
         t.first();
         for (int i = 0; i < t.recordCount(); ++i, t.next()) {
             ScanRow r{figure.asString(), 0, 0, {}};
             try {
-                r.x = platform::strToInt(x.asString());
-                r.y = platform::strToInt(y.asString());
+                r.x = coordinate(x.asString(), name.asString(), Column::X);
+                r.y = coordinate(y.asString(), name.asString(), Column::Y);
             } catch (const platform::ConversionError& e) {
                 r.error = e.message();
             }
@@ -233,8 +251,9 @@ void TForm18::SearchPoint(const QString& typed)
     if (Table1.lookup(typed)) {
         panel_.fill(Table1.record());
         const records::AcupointRecord row = Table1.record();
-        CurrentFigure = platform::strToInt(row.text(Column::Figure));
-        centre = QPoint(platform::strToInt(row.text(Column::X)), platform::strToInt(row.text(Column::Y)));
+        CurrentFigure = coordinate(row.text(Column::Figure), typed, Column::Figure);
+        centre = QPoint(coordinate(row.text(Column::X), typed, Column::X),
+                        coordinate(row.text(Column::Y), typed, Column::Y));
     } else {
         panel_.message(kNotFound);
     }

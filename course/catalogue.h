@@ -75,4 +75,8 @@ struct Stroke {
 };
 inline constexpr Stroke kLungOpeningStroke{217, 287, 217, 291};
 
+// Course pictures are drawn at this size.
+inline constexpr int kCoursePictureWidth = 411;
+inline constexpr int kCoursePictureHeight = 529;
+
 } // namespace course

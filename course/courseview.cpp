@@ -74,7 +74,8 @@ void TForm19::ComboBox1Click()
     if (entry == kCourseCatalogue.end()) return;
     Label3->setText(platform::toQString(entry->direction));
     Memo1->setPlainText(platform::readGbkText(platform::toQString(entry->text)));
-    Image1->loadFromFile(platform::toQString(entry->picture));
+    Image1->loadFromFile(platform::toQString(entry->picture),
+                         QSize(kCoursePictureWidth, kCoursePictureHeight));
     if (entry == kCourseCatalogue.begin())
         drawLine(QColor(255, 0, 0), kLungOpeningStroke.x1, kLungOpeningStroke.y1, kLungOpeningStroke.x2,
                  kLungOpeningStroke.y2);
@@ -115,8 +116,24 @@ void TForm19::Timer1Timer()
         Timer1->stop();
         return;
     }
-    auto read = [this](const char* field) {
-        return platform::strToInt(Table1.fieldByName(QLatin1String(field)).asString());
+    try {
+        step();
+    } catch (...) {
+        // A row that cannot be read stops the animation: the strokes drawn so
+        // far stay, and one report goes out instead of one every 50 ms to the
+        // end of the table. Choosing a channel starts afresh.
+        Timer1->stop();
+        throw;
+    }
+}
+
+void TForm19::step()
+{
+    const QString xh = Table1.fieldByName(QStringLiteral("xh")).asString();
+    auto read = [&](const char* field) {
+        const QString name = QLatin1String(field);
+        return platform::strToInt(Table1.fieldByName(name).asString(), Table1.tableName(),
+                                  QStringLiteral("序号为“%1”的行").arg(xh), name);
     };
     row_.xh = read("xh");
     row_.x1 = read("x1");

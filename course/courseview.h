@@ -39,6 +39,8 @@ public:
     const CourseRow& lastRow() const { return row_; }
 
 private:
+    // The tick's reading and drawing of the current row.
+    void step();
     void drawLine(const QColor& colour, int x1, int y1, int x2, int y2);
     platform::Table Table1;
     WindowBank bank_{};

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -28,8 +30,14 @@ QString applicationTitle()
 
 QString reportText(const QString& message)
 {
-    if (message.endsWith(u'.') || message.endsWith(u'。')) return message;
-    return message + u'.';
+    if (message.isEmpty()) return QStringLiteral(".");
+    if (QStringView(u".。！？!?").contains(message.back())) return message;
+    // A line in Chinese ends in the Chinese full stop, also after a closing
+    // quote or a file name; a line in English in ".".
+    const QStringView lastLine = QStringView(message).mid(message.lastIndexOf(u'\n') + 1);
+    const bool chinese =
+        std::any_of(lastLine.begin(), lastLine.end(), [](QChar c) { return c.unicode() >= 0x2E80; });
+    return message + (chinese ? u'。' : u'.');
 }
 
 void reportError(const QString& message)

@@ -17,7 +17,8 @@ void setApplicationTitle(const QString& title);
 QString applicationTitle();
 
 // The text the error box shows: the error's text with a full stop added unless
-// it already ends in one.
+// it already ends in one (or in a question or exclamation mark); after Chinese
+// text the full stop is "。".
 QString reportText(const QString& message);
 
 // The default error report: a modal box with an error icon, titled with the

@@ -1,9 +1,13 @@
 #include "help.h"
 
+#include "platform/datafile.h"
+#include "platform/error.h"
 #include "platform/form.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -29,12 +33,13 @@ void HelpViewer::showTopic(const QString& file, int context)
 {
     if (file != file_ || document()->isEmpty()) {
         file_ = file;
-        QFile f(file);
         QString html;
-        if (f.open(QIODevice::ReadOnly)) {
+        try {
             QStringDecoder utf8(QStringDecoder::Utf8);
-            html = utf8.decode(f.readAll());
+            html = utf8.decode(readDataFile(file, kHelpCap, QStringLiteral("帮助文件")));
             if (utf8.hasError()) html.clear();
+        } catch (const Error&) {
+            // Said in the viewer itself, below.
         }
         if (html.isEmpty()) {
             setPlainText(QStringLiteral("无法读取帮助文件“%1”。").arg(file));
@@ -51,6 +56,28 @@ void HelpViewer::showTopic(const QString& file, int context)
     show();
     raise();
     activateWindow();
+}
+
+QVariant HelpViewer::loadResource(int type, const QUrl& name)
+{
+    // What is refused must still come back as a value: an empty answer would
+    // have the document read the file itself, wherever it is.
+    const QVariant refused =
+        type == QTextDocument::ImageResource ? QVariant(QImage()) : QVariant(QByteArray());
+    // Relative names only (a scheme, a host or an absolute path goes nowhere),
+    // resolved in the help file's folder and required to stay inside it.
+    if (!name.scheme().isEmpty() || !name.host().isEmpty() || name.path().startsWith(u'/') || file_.isEmpty())
+        return refused;
+    const QDir folder = QFileInfo(file_).absoluteDir();
+    const QFileInfo target(folder.filePath(name.path()));
+    const QString root = folder.canonicalPath();
+    const QString path = target.canonicalFilePath();
+    if (root.isEmpty() || path.isEmpty() || !path.startsWith(root + u'/')) return refused;
+    try {
+        return readDataFile(path, kPictureCap, QStringLiteral("帮助中的文件"));
+    } catch (const Error&) {
+        return refused;
+    }
 }
 
 void HelpViewer::openOver(QWidget* window)

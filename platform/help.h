@@ -21,6 +21,10 @@ public:
     void openOver(QWidget* window);
     const QString& file() const { return file_; }
 
+    // Pictures and other resources the page names: only regular files of
+    // moderate size inside the folder of the help file; nothing else is read.
+    QVariant loadResource(int type, const QUrl& name) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

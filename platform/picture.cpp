@@ -1,8 +1,10 @@
 #include "picture.h"
 
+#include "datafile.h"
 #include "error.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
 
@@ -10,42 +12,114 @@ namespace platform {
 
 namespace {
 
-// The size a BMP file must at least have, from its headers; 0 when the headers
-// are unreadable or describe a compressed or unusual layout we leave to Qt.
-qint64 expectedBmpSize(const QByteArray& data)
+quint32 u32(const uchar* p)
 {
-    if (data.size() < 54 || !data.startsWith("BM")) return 0;
+    return qFromLittleEndian<quint32>(p);
+}
+qint32 s32(const uchar* p)
+{
+    return qFromLittleEndian<qint32>(p);
+}
+quint16 u16(const uchar* p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+
+// Whether an RLE8 or RLE4 pixel stream that starts at `offset` ends in its
+// end-of-bitmap mark within the data: a stream cut short would leave the rest
+// of the picture undefined.
+bool rleComplete(const QByteArray& data, qint64 offset, bool rle4)
+{
     const auto* p = reinterpret_cast<const uchar*>(data.constData());
-    const quint32 pixelOffset = qFromLittleEndian<quint32>(p + 10);
-    const qint32 width = qFromLittleEndian<qint32>(p + 18);
-    const qint32 height = qFromLittleEndian<qint32>(p + 22);
-    const quint16 bits = qFromLittleEndian<quint16>(p + 28);
-    const quint32 compression = qFromLittleEndian<quint32>(p + 30);
-    if (compression != 0 || width <= 0 || height == 0 || bits == 0) return 0;
-    const qint64 stride = ((qint64(width) * bits + 31) / 32) * 4;
-    return qint64(pixelOffset) + stride * qAbs(qint64(height));
+    const qint64 n = data.size();
+    qint64 i = offset;
+    while (i + 1 < n) {
+        const uchar count = p[i], code = p[i + 1];
+        i += 2;
+        if (count > 0) continue;    // a run: one value repeated
+        if (code == 1) return true; // end of bitmap
+        if (code == 0) continue;    // end of line
+        if (code == 2) {            // a jump: two more bytes
+            i += 2;
+            continue;
+        }
+        // Absolute mode: `code` pixels follow, padded to a 16-bit boundary.
+        const qint64 bytes = rle4 ? (code + 1) / 2 : code;
+        i += bytes + (bytes & 1);
+    }
+    return false;
+}
+
+// Whether a BMP file holds all the pixel data its headers promise. Uncompressed
+// and bit-field layouts need height rows of their stride; RLE streams must end
+// in their mark. Anything else is left to the decoder, which refuses it.
+bool bmpComplete(const QByteArray& data)
+{
+    if (data.size() < 26 || !data.startsWith("BM")) return true; // the decoder says what is wrong
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const quint32 pixelOffset = u32(p + 10);
+    const quint32 headerSize = u32(p + 14);
+    qint64 width = 0, height = 0, bits = 0, compression = 0;
+    if (headerSize == 12) { // the old core header
+        width = u16(p + 18);
+        height = u16(p + 20);
+        bits = u16(p + 24);
+    } else {
+        if (data.size() < 34) return false;
+        width = s32(p + 18);
+        height = s32(p + 22);
+        bits = u16(p + 28);
+        compression = u32(p + 30);
+    }
+    if (width <= 0 || height == 0 || bits == 0 || pixelOffset > quint32(data.size())) return false;
+    switch (compression) {
+    case 0: // BI_RGB
+    case 3: // BI_BITFIELDS
+    case 6: // BI_ALPHABITFIELDS
+    {
+        const qint64 stride = ((width * bits + 31) / 32) * 4;
+        return qint64(pixelOffset) + stride * qAbs(height) <= data.size();
+    }
+    case 1: // BI_RLE8
+    case 2: // BI_RLE4
+        return rleComplete(data, pixelOffset, compression == 2);
+    default:
+        return true;
+    }
 }
 
 } // namespace
 
-QImage readPicture(const QString& file)
+QImage readPicture(const QString& file, QSize expected)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("无法打开图像文件“%1”").arg(file));
-    const QByteArray data = f.readAll();
-    const qint64 needed = expectedBmpSize(data);
+    const QByteArray data = readDataFile(file, kPictureCap, QStringLiteral("图像文件"));
+    auto broken = [&](const QString& why) {
+        return Error(QStringLiteral("图像文件“%1”已损坏或不是位图：%2").arg(file, why));
+    };
+    if (!bmpComplete(data)) throw broken(QStringLiteral("像素数据不完整"));
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    // Windows bitmaps only: no other decoder sees the file.
+    QImageReader reader(&buffer, "bmp");
+    reader.setDecideFormatFromContent(false);
     QImage image;
-    if (needed == 0 || data.size() >= needed) image.loadFromData(data);
-    if (image.isNull()) throw Error(QStringLiteral("图像文件“%1”已损坏或不是位图").arg(file));
+    if (!reader.read(&image) || image.isNull()) throw broken(QStringLiteral("无法解码"));
+    if (expected.isValid() && image.size() != expected)
+        throw broken(QStringLiteral("尺寸为 %1 × %2，应为 %3 × %4")
+                         .arg(image.width())
+                         .arg(image.height())
+                         .arg(expected.width())
+                         .arg(expected.height()));
     // QPainter cannot draw on indexed images; marks and strokes need true colour.
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
 Picture::Picture(QWidget* parent) : QWidget(parent) {}
 
-void Picture::loadFromFile(const QString& file)
+void Picture::loadFromFile(const QString& file, QSize expected)
 {
-    setImage(readPicture(file));
+    setImage(readPicture(file, expected));
 }
 
 void Picture::setImage(const QImage& image)

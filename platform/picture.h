@@ -39,8 +39,9 @@ public:
 
     // Replaces the image with the bitmap in `file` (relative names open in the
     // working directory). Raises Error, leaving the image as it was, when the file
-    // is missing, is not a picture, or is cut short.
-    void loadFromFile(const QString& file);
+    // is missing or special, is not a bitmap, is cut short, or is not of the
+    // `expected` size (when one is given).
+    void loadFromFile(const QString& file, QSize expected = {});
     void setImage(const QImage& image);
     const QImage& image() const { return image_; }
     Canvas& canvas() { return canvas_; }
@@ -61,8 +62,10 @@ private:
 void drawEllipse(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth,
                  const QColor& brush);
 
-// Reads a bitmap file whole, or raises Error. A BMP whose pixel data is shorter
-// than its header says is refused: Qt would load it with garbage rows.
-QImage readPicture(const QString& file);
+// Reads a Windows bitmap file whole, or raises Error: a file that is not a
+// regular file or is too large, a BMP whose pixel data is shorter than its
+// headers promise (Qt would fill the rest with whatever memory held), one that
+// does not decode, or one not of the `expected` size.
+QImage readPicture(const QString& file, QSize expected = {});
 
 } // namespace platform

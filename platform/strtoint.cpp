@@ -42,4 +42,14 @@ int strToInt(const QString& text)
     return static_cast<int>(negative ? -value : value);
 }
 
+int strToInt(const QString& text, const QString& table, const QString& row, const QString& field)
+{
+    try {
+        return strToInt(text);
+    } catch (const ConversionError& e) {
+        throw ConversionError(
+            QStringLiteral("%1.\n数据表 %2 中%3的字段“%4”不是整数。").arg(e.message(), table, row, field));
+    }
+}
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "table.h"
 
 #include "datadir.h"
+#include "datafile.h"
 #include "error.h"
 #include "gbk.h"
 
@@ -31,15 +32,24 @@ QString quoted(QString identifier)
 
 } // namespace
 
-Table::Table(const QString& alias, const QString& tableName, const QString& indexField,
-             const QString& component)
-    : component_(component), tableName_(tableName)
+Table::Table(const QString& alias, const QString& tableName, const QString& indexField)
+    : tableName_(tableName)
 {
     const QString path = QDir(aliasDirectory(alias)).filePath(tableName);
     const QFileInfo file(path);
-    if (!file.isFile())
-        throw Error(QStringLiteral("%1：无法打开数据表 %2：文件不存在")
-                        .arg(component_, QDir::toNativeSeparators(path)));
+    auto fail = [&](const QString& why) {
+        return Error(QStringLiteral("无法打开数据表 %1：%2").arg(QDir::toNativeSeparators(path), why));
+    };
+    switch (fileKind(path)) {
+    case FileKind::Missing:
+        throw fail(QStringLiteral("文件不存在"));
+    case FileKind::NotRegular: // a FIFO would block the engine for ever, a device never ends
+        throw fail(QStringLiteral("不是普通文件"));
+    case FileKind::Regular:
+        break;
+    }
+    if (file.size() > kTableCap)
+        throw fail(QStringLiteral("文件过大（%1 字节，最多 %2 字节）").arg(file.size()).arg(kTableCap));
 
     // Snapshots of the files now open, by path, size and time of change: a
     // second handle on the same unchanged file takes the first one's rows.
@@ -67,24 +77,49 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
 std::shared_ptr<const Table::Data> Table::load(const QString& path, const QString& indexField) const
 {
     auto fail = [&](const QString& why) {
-        return Error(
-            QStringLiteral("%1：无法打开数据表 %2：%3").arg(component_, QDir::toNativeSeparators(path), why));
+        return Error(QStringLiteral("无法打开数据表 %1：%2").arg(QDir::toNativeSeparators(path), why));
+    };
+    const QString sqlTable = QFileInfo(path).completeBaseName();
+    // The engine's reasons, in words the user reads.
+    auto engineFailure = [&](sqlite3* db, int rc) {
+        const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+            return fail(QStringLiteral("不是数据库文件"));
+        case SQLITE_CORRUPT:
+            return fail(QStringLiteral("数据库文件已损坏"));
+        case SQLITE_CANTOPEN:
+            return fail(QStringLiteral("无法打开文件"));
+        case SQLITE_IOERR:
+            return fail(QStringLiteral("读取文件出错"));
+        case SQLITE_NOMEM:
+            return fail(QStringLiteral("内存不足"));
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return fail(QStringLiteral("文件正被其他程序独占"));
+        default:
+            if (detail.startsWith(u"no such table"))
+                return fail(
+                    QStringLiteral("文件中没有数据表“%1”（文件是空的或不是本程序的数据表）").arg(sqlTable));
+            if (detail.startsWith(u"no such column"))
+                return fail(QStringLiteral("缺少索引字段“%1”").arg(indexField));
+            return fail(
+                QStringLiteral("数据库引擎出错（%1）").arg(detail.isEmpty() ? QString::number(rc) : detail));
+        }
     };
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, CloseDb> db(raw);
-    if (rc != SQLITE_OK) throw fail(QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+    if (rc != SQLITE_OK) throw engineFailure(raw, rc);
+    sqlite3_extended_result_codes(db.get(), 1);
     registerGbkCollation(db.get());
 
-    const QString sqlTable = QFileInfo(path).completeBaseName();
     const QString sql =
         QStringLiteral("SELECT * FROM %1 ORDER BY %2 COLLATE GBK").arg(quoted(sqlTable), quoted(indexField));
     sqlite3_stmt* rawStmt = nullptr;
-    if (sqlite3_prepare_v2(db.get(), sql.toUtf8().constData(), -1, &rawStmt, nullptr) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(db.get()));
-        if (why.startsWith(u"no such column")) throw fail(QStringLiteral("缺少索引字段“%1”").arg(indexField));
-        throw fail(why);
-    }
+    if (const int prc = sqlite3_prepare_v2(db.get(), sql.toUtf8().constData(), -1, &rawStmt, nullptr);
+        prc != SQLITE_OK)
+        throw engineFailure(db.get(), prc);
     std::unique_ptr<sqlite3_stmt, FinalizeStmt> stmt(rawStmt);
 
     auto data = std::make_shared<Data>();
@@ -108,7 +143,7 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
             data->rowOfKey.insert(row[data->indexColumn], int(data->rows.size()));
         data->rows.push_back(std::move(row));
     }
-    if (step != SQLITE_DONE) throw fail(QString::fromUtf8(sqlite3_errmsg(db.get())));
+    if (step != SQLITE_DONE) throw engineFailure(db.get(), step);
     return data;
 }
 
@@ -155,8 +190,7 @@ int Table::columnOf(const QString& name) const
 Field Table::fieldByName(const QString& name)
 {
     const int column = columnOf(name);
-    if (column < 0)
-        throw Error(QStringLiteral("%1：数据表 %2 中没有字段“%3”").arg(component_, tableName_, name));
+    if (column < 0) throw Error(QStringLiteral("数据表 %1 中没有字段“%2”").arg(tableName_, name));
     return Field(this, column, name);
 }
 
@@ -172,8 +206,7 @@ void Field::setAsString(const QString& text)
 {
     // The tables are read-only: the only text a field takes is the search key.
     if (!table_->keyMode_ || column_ != table_->data_->indexColumn)
-        throw Error(QStringLiteral("%1：数据表 %2 是只读的，字段“%3”不能赋值")
-                        .arg(table_->component_, table_->tableName_, name_));
+        throw Error(QStringLiteral("数据表 %1 是只读的，字段“%2”不能赋值").arg(table_->tableName_, name_));
     table_->key_ = text;
 }
 

@@ -41,9 +41,9 @@ public:
     // Opens `tableName` (a file in the directory that `alias` names; the table
     // inside has the file's base name) with `indexField` as its active index.
     // Raises Error when the file, the table or the index field is missing or the
-    // file is not a database. `component` names the handle in error texts.
-    Table(const QString& alias, const QString& tableName, const QString& indexField,
-          const QString& component = QStringLiteral("Table1"));
+    // file is not a database, and when the path is not a regular file or is
+    // larger than any table of the program could be.
+    Table(const QString& alias, const QString& tableName, const QString& indexField);
 
     // Key entry: setKey starts it with an empty key, assigning the index field's
     // text sets the key, gotoKey seeks the row whose key equals it exactly. Found:
@@ -66,7 +66,6 @@ public:
 private:
     friend class Field;
     int columnOf(const QString& name) const;
-    QString component_;
     QString tableName_;
     struct Data {
         QStringList columns;

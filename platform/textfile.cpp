@@ -1,8 +1,8 @@
 #include "textfile.h"
 
+#include "datafile.h"
 #include "error.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -11,9 +11,7 @@ namespace platform {
 
 QString readGbkText(const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("无法打开文件“%1”").arg(file));
-    return decodeGbk(f.readAll(), file);
+    return decodeGbk(readDataFile(file, kTextCap, QStringLiteral("文件")), file);
 }
 
 QString decodeGbk(const QByteArray& bytes, const QString& file)

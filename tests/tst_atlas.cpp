@@ -138,6 +138,10 @@ private slots:
                                     placed(QStringLiteral("远处"), QStringLiteral("30"), QStringLiteral("50"),
                                            QStringLiteral("50")),
                                     longNotes(),
+                                    placed(QStringLiteral("极右"), QStringLiteral("2"),
+                                           QStringLiteral("2147483647"), QStringLiteral("2147483647")),
+                                    placed(QStringLiteral("极左"), QStringLiteral("2"),
+                                           QStringLiteral("-2147483648"), QStringLiteral("-2147483648")),
                                 });
         platform::setDataDirectory(dir_.path());
         QVERIFY(QDir::setCurrent(dir_.path()));
@@ -318,6 +322,25 @@ private slots:
         QVERIFY(card.endsWith(QStringLiteral("附注：") + QString(200, u'注') + u'\n'));
     }
 
+    // Centres at the ends of the integer range: the search shows the figure and
+    // draws nothing (the centre is off the picture), the pointer finds nothing
+    // there, and no arithmetic overflows on the way.
+    void extremeCentresAreNotDrawable()
+    {
+        for (const char16_t* name : {u"极右", u"极左"}) {
+            search(QString::fromUtf16(name));
+            QCOMPARE(view_->CurrentFigure, 2);
+            QCOMPARE(panel()[1], QString::fromUtf16(name) + QStringLiteral("的定位"));
+            QVERIFY(redPixels(view_->Image1->image()).isEmpty());
+        }
+        for (QPoint p : {QPoint(0, 0), QPoint(377, 528), QPoint(3, 3)}) {
+            move(p.x(), p.y());
+            QVERIFY(!hand());
+        }
+        QTest::mouseClick(view_->Image1, Qt::LeftButton, {}, QPoint(0, 0));
+        QCOMPARE(panel()[0], TForm18::kClickABluePoint);
+    }
+
     void figureNumbersAreComparedAsText()
     {
         view_->LoadFigure(7);
@@ -366,7 +389,10 @@ private slots:
         QTest::mouseMove(view.Image1, QPoint(10, 10));
         QTest::mouseMove(view.Image1, QPoint(134, 204)); // over a fixed mark, but the row is read first
         QVERIFY(!answerer.seen.empty());
-        QCOMPARE(answerer.seen.back().text, QStringLiteral("'x1' is not a valid integer value."));
+        // The conversion error as it is, and where the value was read.
+        QCOMPARE(answerer.seen.back().text,
+                 QStringLiteral(
+                     "'x1' is not a valid integer value.\n数据表 xwsjk.DB 中“坏点”的字段“横座标”不是整数。"));
         QCOMPARE(view.Image1->cursor().shape(), Qt::ArrowCursor);
     }
 

@@ -159,26 +159,56 @@ private slots:
         QVERIFY(!view_->Timer1->isActive());
     }
 
-    // A row that is not an integer: one report, the rest of that tick skipped, the
-    // timer on, and the next tick steps on.
-    void aBadRowIsReportedOnce()
+    // A row that is not an integer stops the animation with one report saying
+    // where: the strokes drawn so far stay, and choosing again starts afresh.
+    void aBadRowStopsTheAnimationWithOneReport()
     {
         view_.reset();
         writeCourseTable(dir_.path(), {QStringLiteral("10003")});
         view_ = std::make_unique<TForm19>();
         testsupport::ModalAnswerer answerer;
         start({{1, 10001, 10010}}, 10010, "10001");
-        view_->Timer1->setInterval(3600 * 1000); // ticks are driven by hand; the timer stays on
+        view_->Timer1->setInterval(3600 * 1000); // ticks are driven by hand
         auto tick = [this] { platform::guarded([this] { view_->Timer1Timer(); }); };
         tick();
         tick();
         QCOMPARE(answerer.seen.size(), size_t(1));
-        QCOMPARE(answerer.seen[0].text, QStringLiteral("'1 0' is not a valid integer value."));
+        QCOMPARE(answerer.seen[0].text,
+                 QStringLiteral("'1 0' is not a valid integer value.\n"
+                                "数据表 jlzxxj.db 中序号为“10003”的行的字段“x1”不是整数。"));
+        QCOMPARE(drawn(*view_, 10002), kBlue);
         QVERIFY(blank(10003));
+        QVERIFY(!view_->Timer1->isActive());
+        start({{1, 10001, 10010}}, 10010, "10001");
         QVERIFY(view_->Timer1->isActive());
         tick();
-        QCOMPARE(drawn(*view_, 10004), kBlue);
+        QCOMPARE(drawn(*view_, 10002), kBlue);
+    }
+
+    // A table without a column the ticks read: exactly one box, however fast the
+    // timer runs, and the animation stops.
+    void aTableWithoutAColumnGivesOneBox()
+    {
+        view_.reset();
+        QFile::remove(dir_.filePath(QStringLiteral("jlzxxj.db")));
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(dir_.filePath(QStringLiteral("jlzxxj.db"))).constData(), &db),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "CREATE TABLE jlzxxj (xh TEXT, y1 TEXT, x2 TEXT, y2 TEXT);"
+                              "INSERT INTO jlzxxj VALUES ('10001','1','2','3'), ('10002','1','2','3'),"
+                              "('10003','1','2','3');",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        view_ = std::make_unique<TForm19>();
+        testsupport::ModalAnswerer answerer;
+        start({{1, 10001, 10010}}, 10010, "10001");
+        QTest::qWait(400); // eight ticks' time, with the box open and closed
         QCOMPARE(answerer.seen.size(), size_t(1));
+        QVERIFY2(answerer.seen[0].text.contains(QStringLiteral("“x1”")), qPrintable(answerer.seen[0].text));
+        QVERIFY(!view_->Timer1->isActive());
+        writeCourseTable(dir_.path());
     }
 };
 

@@ -18,8 +18,12 @@ private slots:
                                     << "Done.";
         QTest::newRow("chinese stop") << "找不到文件。"
                                       << "找不到文件。";
-        QTest::newRow("other punctuation") << "出错！"
-                                           << "出错！.";
+        QTest::newRow("exclamation mark") << "出错！"
+                                          << "出错！";
+        QTest::newRow("chinese without a stop") << "找不到文件"
+                                                << "找不到文件。";
+        QTest::newRow("after a closing quote") << "无法打开文件“a.txt”"
+                                               << "无法打开文件“a.txt”。";
         QTest::newRow("empty") << ""
                                << ".";
     }
@@ -64,8 +68,8 @@ private slots:
         };
         platform::reportError(QStringLiteral("第一个错误"));
         QCOMPARE(answerer.seen.size(), size_t(2));
-        QCOMPARE(answerer.seen[0].text, QStringLiteral("第一个错误."));
-        QCOMPARE(answerer.seen[1].text, QStringLiteral("第二个错误."));
+        QCOMPARE(answerer.seen[0].text, QStringLiteral("第一个错误。"));
+        QCOMPARE(answerer.seen[1].text, QStringLiteral("第二个错误。"));
         for (const auto& s : answerer.seen)
             QCOMPARE(s.openModals, 1);
     }

@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/windowset.h"
 #include "atlas/atlasview.h"
 #include "course/catalogue.h"
@@ -5,12 +6,23 @@
 #include "platform/datadir.h"
 #include "platform/errorreport.h"
 #include "platform/help.h"
+#include "platform/manifest.h"
 #include "platform/text.h"
 #include "testsupport.h"
 
 #include <QDirIterator>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTextStream>
+#include <QtEndian>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 // Every data file the program reads, missing, empty, cut short or garbage: a
 // table stops start-up with a clear message; anything else gives the error
@@ -111,7 +123,13 @@ private slots:
         const int code = app::run();
         restore(file, original);
         QCOMPARE(code, 1);
-        oneBoxNaming(answerer, file);
+        // The start-up check lists a file whose size changed; the table's own
+        // error ends start-up. Never two boxes at once.
+        QCOMPARE(answerer.seen.size(), size_t(how == Garbage ? 1 : 2));
+        for (const auto& box : answerer.seen) {
+            QVERIFY2(box.text.contains(file), qPrintable(box.text));
+            QCOMPARE(box.openModals, 1);
+        }
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
     }
@@ -222,5 +240,339 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRobustness)
+namespace {
+
+void putU16(QByteArray& b, int at, quint16 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
+void putU32(QByteArray& b, int at, quint32 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
+
+// A BMP file: headers for `width` x `height`, `bits` per pixel, `compression`,
+// then `extra` (palette or masks) and `pixels`.
+QByteArray bmp(int width, int height, int bits, int compression, const QByteArray& extra,
+               const QByteArray& pixels)
+{
+    QByteArray b(54, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    putU32(b, 2, quint32(54 + extra.size() + pixels.size()));
+    putU32(b, 10, quint32(54 + extra.size()));
+    putU32(b, 14, 40);
+    putU32(b, 18, quint32(width));
+    putU32(b, 22, quint32(height));
+    putU16(b, 26, 1);
+    putU16(b, 28, quint16(bits));
+    putU32(b, 30, quint32(compression));
+    putU32(b, 34, quint32(pixels.size()));
+    putU32(b, 46, extra.size() / 4 <= 256 && bits == 8 ? 256 : 0);
+    return b + extra + pixels;
+}
+
+// A whole figure in RLE8: every row a few runs, then the end mark.
+QByteArray rle8Figure()
+{
+    QByteArray palette(256 * 4, '\0');
+    for (int i = 0; i < 256; ++i)
+        palette[i * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = char(i);
+    QByteArray pixels;
+    for (int y = 0; y < 529; ++y) {
+        for (int left = 378; left > 0; left -= 200)
+            pixels += char(std::min(left, 200)) + QByteArray(1, char(y % 256));
+        pixels += QByteArray("\0\0", 2); // end of line
+    }
+    pixels += QByteArray("\0\1", 2); // end of bitmap
+    return bmp(378, 529, 8, 1, palette, pixels);
+}
+
+// A whole figure in 32-bit bit fields.
+QByteArray bitfieldsFigure()
+{
+    QByteArray masks(12, '\0');
+    putU32(masks, 0, 0x00ff0000);
+    putU32(masks, 4, 0x0000ff00);
+    putU32(masks, 8, 0x000000ff);
+    return bmp(378, 529, 32, 3, masks, QByteArray(378 * 529 * 4, '\x7f'));
+}
+
+// Ends the test program at once should it start to eat the machine's memory:
+// a check that fails that way must not take the machine with it.
+class MemoryGuard {
+public:
+    MemoryGuard()
+        : watcher_([this] {
+              while (!done_) {
+                  QFile statm(QStringLiteral("/proc/self/statm"));
+                  if (statm.open(QIODevice::ReadOnly)) {
+                      const qint64 pages = statm.readAll().split(' ').value(1).toLongLong();
+                      if (pages * 4096 > (qint64(3) << 30)) {
+                          std::fprintf(stderr, "memory beyond 3 GB: stopped\n");
+                          std::abort();
+                      }
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {
+    }
+    ~MemoryGuard()
+    {
+        done_ = true;
+        watcher_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
+};
+
+qint64 peakMemoryKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// Hostile data files: special files in place of data, files that promise more
+// than they hold, pictures of the wrong size. Each gives one clear message;
+// nothing hangs (a FIFO would block open() for ever), nothing eats the memory
+// (a link to /dev/zero never ends), nothing is drawn from undefined pixels.
+class TestHostileFiles : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir data_;
+    QString path(const QString& file) const { return data_.filePath(file); }
+
+    enum Kind {
+        Fifo,
+        Folder,
+        DevZero,
+        DevUrandom,
+        TruncatedRle8,
+        TruncatedBitfields,
+        TinyPicture,
+        WholeRle8
+    };
+
+    // Puts the hostile file in place of `file`; returns the original content.
+    QByteArray plant(const QString& file, Kind kind)
+    {
+        QFile f(path(file));
+        f.open(QIODevice::ReadOnly);
+        const QByteArray original = f.readAll();
+        f.close();
+        QFile::remove(path(file));
+        QByteArray content;
+        switch (kind) {
+        case Fifo:
+            ::mkfifo(QFile::encodeName(path(file)).constData(), 0600);
+            return original;
+        case Folder:
+            QDir().mkdir(path(file));
+            return original;
+        case DevZero:
+            QFile::link(QStringLiteral("/dev/zero"), path(file));
+            return original;
+        case DevUrandom:
+            QFile::link(QStringLiteral("/dev/urandom"), path(file));
+            return original;
+        case TruncatedRle8:
+            content = rle8Figure();
+            content.truncate(content.size() / 2);
+            break;
+        case TruncatedBitfields:
+            content = bitfieldsFigure();
+            content.truncate(content.size() / 2);
+            break;
+        case TinyPicture:
+            content = bmp(1, 1, 24, 0, {}, QByteArray(4, '\0'));
+            break;
+        case WholeRle8:
+            content = rle8Figure();
+            break;
+        }
+        QFile out(path(file));
+        out.open(QIODevice::WriteOnly);
+        out.write(content);
+        return original;
+    }
+    void restore(const QString& file, const QByteArray& original)
+    {
+        QFileInfo info(path(file));
+        if (info.isDir() && !info.isSymLink())
+            QDir(path(file)).removeRecursively();
+        else
+            QFile::remove(path(file));
+        QFile out(path(file));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(original);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QDirIterator it(QStringLiteral(MZ_DATA_DIR), QDir::Files);
+        while (it.hasNext()) {
+            it.next();
+            QVERIFY(QFile::copy(it.filePath(), data_.filePath(it.fileName())));
+        }
+        platform::setDataDirectory(data_.path());
+        QVERIFY(QDir::setCurrent(data_.path()));
+    }
+
+    void aFigure_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("FIFO") << int(Fifo) << "不是普通文件";
+        QTest::newRow("folder") << int(Folder) << "不是普通文件";
+        QTest::newRow("link to /dev/zero") << int(DevZero) << "不是普通文件";
+        QTest::newRow("link to /dev/urandom") << int(DevUrandom) << "不是普通文件";
+        QTest::newRow("RLE8 cut in half") << int(TruncatedRle8) << "像素数据不完整";
+        QTest::newRow("bit fields cut in half") << int(TruncatedBitfields) << "像素数据不完整";
+        QTest::newRow("1 x 1") << int(TinyPicture) << "尺寸为 1 × 1，应为 378 × 529";
+        QTest::newRow("whole RLE8: loads") << int(WholeRle8) << "";
+    }
+    void aFigure()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, says);
+        const QString file = QStringLiteral("qm00021.bmp");
+        const MemoryGuard guard;
+        const qint64 memoryBefore = peakMemoryKiB();
+        const QByteArray original = plant(file, Kind(kind));
+        testsupport::ModalAnswerer answerer;
+        {
+            atlas::TForm18 view;
+            const QImage before = view.Image1->image();
+            platform::guarded([&] { view.FigureItemClick(2); });
+            if (says.isEmpty()) {
+                QVERIFY(answerer.seen.empty());
+                QCOMPARE(view.CurrentFigure, 2);
+                QCOMPARE(view.Image1->image().pixel(10, 300), qRgb(228, 228, 228)); // rows run bottom up
+            } else {
+                QCOMPARE(answerer.seen.size(), size_t(1));
+                QVERIFY2(answerer.seen[0].text.contains(file) && answerer.seen[0].text.contains(says),
+                         qPrintable(answerer.seen[0].text));
+                QCOMPARE(view.CurrentFigure, 1);
+                QCOMPARE(view.Image1->image(), before);
+            }
+        }
+        restore(file, original);
+        QVERIFY(peakMemoryKiB() - memoryBefore < 200 * 1024);
+    }
+
+    void aCourseFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("kind");
+        for (const char* file : {"qmf002a.bmp", "jlzx2.txt"}) {
+            QTest::addRow("%s FIFO", file) << QString::fromLatin1(file) << int(Fifo);
+            QTest::addRow("%s link to /dev/zero", file) << QString::fromLatin1(file) << int(DevZero);
+        }
+        QTest::addRow("qmf002a.bmp 1 x 1") << QStringLiteral("qmf002a.bmp") << int(TinyPicture);
+        QTest::addRow("qmf002a.bmp figure-sized") << QStringLiteral("qmf002a.bmp") << int(WholeRle8);
+    }
+    void aCourseFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, kind);
+        const MemoryGuard guard;
+        const qint64 memoryBefore = peakMemoryKiB();
+        const QByteArray original = plant(file, Kind(kind));
+        testsupport::ModalAnswerer answerer;
+        {
+            course::TForm19 view;
+            view.ComboBox1->setCurrentIndex(1); // 手阳明大肠经
+            platform::guarded([&] { view.ComboBox1Click(); });
+            QCOMPARE(answerer.seen.size(), size_t(1));
+            QVERIFY2(answerer.seen[0].text.contains(file), qPrintable(answerer.seen[0].text));
+            QVERIFY(!view.Timer1->isActive());
+        }
+        restore(file, original);
+        QVERIFY(peakMemoryKiB() - memoryBefore < 200 * 1024);
+    }
+
+    // The help page may name only files in its own folder.
+    void theHelpFile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("FIFO") << int(Fifo) << QByteArray();
+        QTest::newRow("link to /dev/zero") << int(DevZero) << QByteArray();
+        QTest::newRow("a picture from /dev/zero") << -1 << QByteArray("<p>帮助</p><img src=\"/dev/zero\">");
+        QTest::newRow("a picture through a relative path out")
+            << -1
+            << QByteArray("<p>帮助</p><img src=\"../../../../../dev/zero\"><img src=\"file:///dev/zero\">");
+    }
+    void theHelpFile()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, page);
+        const QString file = QStringLiteral("qmhelp.hlp");
+        const MemoryGuard guard;
+        const qint64 memoryBefore = peakMemoryKiB();
+        QByteArray original;
+        if (kind >= 0) {
+            original = plant(file, Kind(kind));
+        } else {
+            QFile f(path(file));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            original = f.readAll();
+            f.close();
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(page);
+        }
+        platform::help::setFile(file);
+        platform::help::command(platform::help::Contents);
+        const QString shown = platform::help::viewer()->toPlainText();
+        QVERIFY2(shown.contains(kind >= 0 ? QStringLiteral("无法读取帮助文件") : QStringLiteral("帮助")),
+                 qPrintable(shown));
+        platform::help::command(platform::help::Quit);
+        restore(file, original);
+        QVERIFY(peakMemoryKiB() - memoryBefore < 200 * 1024);
+    }
+
+    // `mingzhen --check-data` names a damaged file and fails; start-up lists it.
+    void theManifestNamesADamagedFile()
+    {
+        const QString file = QStringLiteral("qm1201.bmp");
+        QFile f(path(file));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QByteArray original = f.readAll();
+        f.resize(original.size() / 2);
+        f.close();
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        QCOMPARE(app::checkData(data_.path(), o, e), 1);
+        QVERIFY2(out.contains(QStringLiteral("大小不符\tqm1201.bmp")), qPrintable(out));
+        QVERIFY(out.contains(QStringLiteral("完好\tqm00011.bmp")));
+        QCOMPARE(platform::damagedDataFiles(data_.path()),
+                 QStringList{QStringLiteral("qm1201.bmp（大小不符）")});
+        // Same size, other content: only the full check sees it.
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(original.size(), 'x'));
+        f.close();
+        QVERIFY(platform::damagedDataFiles(data_.path()).isEmpty());
+        out.clear();
+        QCOMPARE(app::checkData(data_.path(), o, e), 1);
+        QVERIFY2(out.contains(QStringLiteral("内容不符\tqm1201.bmp")), qPrintable(out));
+        restore(file, original);
+        out.clear();
+        QCOMPARE(app::checkData(data_.path(), o, e), 0);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    TestRobustness a;
+    TestHostileFiles b;
+    return QTest::qExec(&a, argc, argv) | QTest::qExec(&b, argc, argv);
+}
 #include "tst_robustness.moc"

@@ -4,6 +4,7 @@
 #include "platform/datadir.h"
 #include "platform/errorreport.h"
 #include "platform/help.h"
+#include "platform/manifest.h"
 #include "platform/text.h"
 #include "records/nameview.h"
 #include "testsupport.h"
@@ -386,11 +387,17 @@ private slots:
         QTest::newRow("missing") << QByteArray();
         QTest::newRow("not a database") << QByteArray(2048, '\x7f');
     }
+    // A table that cannot be opened ends start-up with its error, after the
+    // start-up check has listed it among the damaged files.
     void brokenTableStopsStartUp()
     {
         QFETCH(QByteArray, content);
         QTemporaryDir data;
-        QFile::copy(QStringLiteral(MZ_DATA_DIR "/qmhelp.hlp"), data.filePath(QStringLiteral("qmhelp.hlp")));
+        for (const char* file : {"qmhelp.hlp", "xwsjk.DB"})
+            QFile::copy(QStringLiteral(MZ_DATA_DIR "/") + QLatin1String(file),
+                        data.filePath(QLatin1String(file)));
+        platform::writeManifest(data.path());
+        QFile::remove(data.filePath(QStringLiteral("xwsjk.DB")));
         if (!content.isEmpty()) {
             QFile f(data.filePath(QStringLiteral("xwsjk.DB")));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -399,10 +406,14 @@ private slots:
         platform::setDataDirectory(data.path());
         testsupport::ModalAnswerer answerer;
         QCOMPARE(app::run(), 1);
-        QCOMPARE(answerer.seen.size(), size_t(1));
-        QCOMPARE(answerer.seen[0].title, QStringLiteral("明针图录"));
-        QVERIFY2(answerer.seen[0].text.contains(QStringLiteral("xwsjk.DB")),
+        QCOMPARE(answerer.seen.size(), size_t(2));
+        QVERIFY2(answerer.seen[0].text.contains(QStringLiteral("xwsjk.DB（")),
                  qPrintable(answerer.seen[0].text));
+        for (const auto& box : answerer.seen) {
+            QCOMPARE(box.title, QStringLiteral("明针图录"));
+            QVERIFY2(box.text.contains(QStringLiteral("xwsjk.DB")), qPrintable(box.text));
+            QCOMPARE(box.openModals, 1);
+        }
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(w->objectName().isEmpty() || w->objectName() == QStringLiteral("ErrorReport"),
                      qPrintable(w->objectName()));

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <sqlite3.h>
 
 using platform::Table;
@@ -118,7 +120,7 @@ private slots:
             QFAIL("no error");
         } catch (const platform::Error& e) {
             QVERIFY2(e.message().contains(QStringLiteral("“穴位”")), qPrintable(e.message()));
-            QVERIFY(e.message().contains(QStringLiteral("Table1")));
+            QVERIFY(!e.message().contains(QStringLiteral("Table1"))); // no internal names
         }
     }
 
@@ -138,9 +140,13 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("says");
         QTest::newRow("missing") << 0 << "文件不存在";
-        QTest::newRow("empty file") << 1 << "no such table";
-        QTest::newRow("garbage") << 2 << "not a database";
+        QTest::newRow("empty file") << 1 << "文件中没有数据表“xwsjk”";
+        QTest::newRow("garbage") << 2 << "不是数据库文件";
         QTest::newRow("no index column") << 3 << "缺少索引字段“穴名”";
+        // Special files would block or never end: refused before the engine sees them.
+        QTest::newRow("FIFO") << 4 << "不是普通文件";
+        QTest::newRow("folder") << 5 << "不是普通文件";
+        QTest::newRow("link to /dev/zero") << 6 << "不是普通文件";
     }
     void openFailsClearly()
     {
@@ -167,6 +173,18 @@ private slots:
             sqlite3_close(db);
             break;
         }
+        case 4:
+            QVERIFY(QFile::remove(path));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case 5:
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkdir(path));
+            break;
+        case 6:
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+            break;
         }
         try {
             open();
@@ -175,6 +193,8 @@ private slots:
             QVERIFY2(e.message().contains(says), qPrintable(e.message()));
             QVERIFY2(e.message().contains(QStringLiteral("xwsjk.DB")), qPrintable(e.message()));
         }
+        if (kind == 5) QDir(path).removeRecursively();
+        QFile::remove(path);
     }
 
     void unknownAliasFails()

@@ -1,0 +1,42 @@
+#include "datafile.h"
+
+#include "error.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace platform {
+
+FileKind fileKind(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return FileKind::Missing;
+    return S_ISREG(st.st_mode) ? FileKind::Regular : FileKind::NotRegular;
+}
+
+QByteArray readDataFile(const QString& path, qint64 cap, const QString& what)
+{
+    auto fail = [&](const QString& why) {
+        return Error(QStringLiteral("无法打开%1“%2”：%3").arg(what, path, why));
+    };
+    switch (fileKind(path)) {
+    case FileKind::Missing:
+        throw fail(QStringLiteral("文件不存在"));
+    case FileKind::NotRegular:
+        throw fail(QStringLiteral("不是普通文件"));
+    case FileKind::Regular:
+        break;
+    }
+    QFile f(path);
+    if (f.size() > cap)
+        throw fail(QStringLiteral("文件过大（%1 字节，最多 %2 字节）").arg(f.size()).arg(cap));
+    if (!f.open(QIODevice::ReadOnly)) throw fail(f.errorString());
+    // The file may have grown since: read no more than the cap allows.
+    const QByteArray bytes = f.read(cap + 1);
+    if (f.error() != QFileDevice::NoError) throw fail(f.errorString());
+    if (bytes.size() > cap) throw fail(QStringLiteral("文件过大（最多 %1 字节）").arg(cap));
+    return bytes;
+}
+
+} // namespace platform
