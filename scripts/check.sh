@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test
-# (the scripted run also under valgrind); then builds again with AddressSanitizer
+# (the scripted run also under valgrind); builds the Debian package and checks
+# it with lintian and hardening-check; then builds again with AddressSanitizer
 # and UndefinedBehaviorSanitizer and runs every test once more; then runs each
 # libFuzzer target for a bounded time.
 set -euo pipefail
@@ -13,6 +14,9 @@ echo "== build and test =="
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$jobs"
 ctest --preset ci -j"$jobs"
+
+echo "== package, lintian and hardening-check =="
+bash scripts/package-check.sh build
 
 echo "== build and test with ASan + UBSan =="
 cmake --preset asan >/dev/null

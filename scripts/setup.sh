@@ -13,6 +13,7 @@ packages=(
   valgrind                                   # the memcheck run of the tests
   clang-14 libclang-rt-14-dev                # the libFuzzer targets
   desktop-file-utils appstream               # checks of the desktop entry and metainfo
+  lintian devscripts                         # checks of the package (devscripts: hardening-check)
 )
 
 missing=()
