@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace app {
 
@@ -16,6 +18,39 @@ namespace {
 
 // Options that make the program a command rather than a window.
 constexpr const char* kCommandOptions[] = {"--check-data", "-h", "--help", "--help-all", "-v", "--version"};
+
+// The toolkit's own options, which QApplication takes out of the arguments
+// (with one dash or two): those after the first take a value.
+constexpr std::string_view kToolkitFlags[] = {"reverse", "nograb",      "dograb",
+                                              "sync",    "widgetcount", "nocursor"};
+constexpr std::string_view kToolkitOptions[] = {"platform",
+                                                "platformpluginpath",
+                                                "platformtheme",
+                                                "plugin",
+                                                "qwindowgeometry",
+                                                "qwindowicon",
+                                                "qwindowtitle",
+                                                "session",
+                                                "display",
+                                                "geometry",
+                                                "style",
+                                                "stylesheet",
+                                                "title",
+                                                "name",
+                                                "visual",
+                                                "ncols",
+                                                "fn",
+                                                "font",
+                                                "bg",
+                                                "background",
+                                                "fg",
+                                                "foreground",
+                                                "btn",
+                                                "button",
+                                                "im",
+                                                "inputstyle",
+                                                "qmljsdebugger",
+                                                "cmap"};
 
 struct Options {
     QCommandLineOption checkData{QStringLiteral("check-data"),
@@ -35,9 +70,22 @@ void describe(QCommandLineParser& parser, const Options& o)
 
 bool isCommand(int argc, char* argv[])
 {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         for (const char* o : kCommandOptions)
             if (std::strcmp(argv[i], o) == 0) return true;
+        std::string_view arg = argv[i];
+        // Anything but the toolkit's options goes to the command line's parser,
+        // which names what it does not know instead of opening the windows.
+        if (arg.size() < 2 || arg[0] != '-') return true;
+        arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+        const std::string_view name = arg.substr(0, arg.find('='));
+        if (std::find(std::begin(kToolkitFlags), std::end(kToolkitFlags), name) != std::end(kToolkitFlags))
+            continue;
+        if (std::find(std::begin(kToolkitOptions), std::end(kToolkitOptions), name) ==
+            std::end(kToolkitOptions))
+            return true;
+        if (name.size() == arg.size()) ++i; // its value follows
+    }
     return false;
 }
 

@@ -8,7 +8,9 @@ namespace app {
 
 // The commands that print and exit, run without a window and without a display
 // (the check of the data files; later more): `mingzhen --check-data`.
-// Whether the arguments ask for one of them (or for --help or --version).
+// Whether the arguments ask for one of them (or for --help or --version), or
+// hold anything but the toolkit's own options: the command line's parser then
+// says what it does not know.
 bool isCommand(int argc, char* argv[]);
 
 // Runs the command the arguments ask for and returns the process's exit code:

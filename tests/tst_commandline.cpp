@@ -1,0 +1,89 @@
+#include "app/commandline.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+QStringList list(std::initializer_list<const char*> items)
+{
+    QStringList out;
+    for (const char* i : items)
+        out << QString::fromUtf8(i);
+    return out;
+}
+
+} // namespace
+
+// The command line: which arguments make a command, and the commands as a user
+// runs them, without a display.
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+    struct Run {
+        int code;
+        QString out, err;
+    };
+    static Run run(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(MZ_BIN_DIR "/mingzhen"), args);
+        if (!p.waitForFinished(60000)) return {-1, {}, {}};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+private slots:
+    void whatMakesACommand_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("command");
+        QTest::newRow("nothing: the windows") << list({}) << false;
+        QTest::newRow("toolkit options: the windows")
+            << list({"-platform", "xcb", "--style=Fusion", "-reverse"}) << false;
+        QTest::newRow("--check-data") << list({"--check-data"}) << true;
+        QTest::newRow("--help after a toolkit option") << list({"-style", "Fusion", "--help"}) << true;
+        QTest::newRow("an unknown option") << list({"--bogus"}) << true;
+        QTest::newRow("a stray word") << list({"合谷"}) << true;
+    }
+    void whatMakesACommand()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, command);
+        std::vector<QByteArray> bytes{"mingzhen"};
+        for (const QString& a : args)
+            bytes.push_back(a.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes)
+            argv.push_back(b.data());
+        QCOMPARE(app::isCommand(int(argv.size()), argv.data()), command);
+    }
+
+    void commandsRunWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("--check-data on the build's data") << list({"--check-data"}) << 0 << "0 个缺失或损坏";
+        QTest::newRow("--version") << list({"--version"}) << 0 << "mingzhen 1.0";
+        QTest::newRow("--help") << list({"--help"}) << 0 << "--check-data";
+        QTest::newRow("an unknown option") << list({"--bogus"}) << 1 << "bogus";
+    }
+    void commandsRunWithoutADisplay()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        const Run r = run(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2((r.out + r.err).contains(says), qPrintable(r.out + r.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
