@@ -3,6 +3,9 @@
 #include "platform/datadir.h"
 #include "platform/error.h"
 #include "platform/manifest.h"
+#include "platform/text.h"
+#include "records/pointindex.h"
+#include "search/searchcore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,7 +20,8 @@ namespace app {
 namespace {
 
 // Options that make the program a command rather than a window.
-constexpr const char* kCommandOptions[] = {"--check-data", "-h", "--help", "--help-all", "-v", "--version"};
+constexpr const char* kCommandOptions[] = {"--check-data", "--search",   "--show", "-h",
+                                           "--help",       "--help-all", "-v",     "--version"};
 
 // The toolkit's own options, which QApplication takes out of the arguments
 // (with one dash or two): those after the first take a value.
@@ -53,6 +57,15 @@ constexpr std::string_view kToolkitOptions[] = {"platform",
                                                 "cmap"};
 
 struct Options {
+    QCommandLineOption search{
+        QStringLiteral("search"),
+        QStringLiteral("按穴名、拼音、代码、经名、特定穴或病证检索，如 --search 头痛 失眠；"
+                       "每行一个穴位（穴名、代码、归经、匹配的文字，以制表符分隔），"
+                       "最相关的在前；找不到时退出码为 1。")};
+    QCommandLineOption show{
+        QStringLiteral("show"),
+        QStringLiteral("列出一个穴位的全部资料（也可用代码或完整拼音）；没有该穴位时退出码为 1。"),
+        QStringLiteral("穴名")};
     QCommandLineOption checkData{QStringLiteral("check-data"),
                                  QStringLiteral("校验全部数据文件（大小与 SHA-256），逐个列出状态；"
                                                 "有文件缺失或损坏时退出码为 1。")};
@@ -63,7 +76,11 @@ void describe(QCommandLineParser& parser, const Options& o)
     parser.setApplicationDescription(QStringLiteral("明针图录：针灸穴位参考。不带选项时打开程序窗口。"));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(o.search);
+    parser.addOption(o.show);
     parser.addOption(o.checkData);
+    parser.addPositionalArgument(QStringLiteral("检索词"), QStringLiteral("--search 的检索词，以空格分开。"),
+                                 QStringLiteral("[检索词...]"));
 }
 
 } // namespace
@@ -72,7 +89,9 @@ bool isCommand(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
         for (const char* o : kCommandOptions)
-            if (std::strcmp(argv[i], o) == 0) return true;
+            if (std::strcmp(argv[i], o) == 0 ||
+                (std::strncmp(argv[i], o, std::strlen(o)) == 0 && argv[i][std::strlen(o)] == '='))
+                return true;
         std::string_view arg = argv[i];
         // Anything but the toolkit's options goes to the command line's parser,
         // which names what it does not know instead of opening the windows.
@@ -116,6 +135,52 @@ int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
     return damaged == 0 ? 0 : 1;
 }
 
+int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
+{
+    const auto index = records::PointIndex::shared();
+    if (!index) {
+        err << QStringLiteral("无法读取穴位资料（%1）。\n").arg(platform::dataDirectory());
+        return 1;
+    }
+    search::Synonyms synonyms;
+    try {
+        synonyms = search::Synonyms::fromDataDirectory();
+    } catch (const platform::Error& e) {
+        err << QStringLiteral("同义词表无法读取，只按原词检索：%1\n").arg(e.message());
+    }
+    const search::Searcher searcher(index, std::move(synonyms));
+    const search::Result result = searcher.search(terms.join(u' '));
+    for (const search::Hit& hit : result.hits) {
+        const search::Match& m = hit.shown();
+        const QString field = platform::toQString(records::columnName(m.column));
+        out << QStringList{hit.point->name(), hit.point->code(), hit.point->text(records::Column::Meridian),
+                           field + u'：' + hit.point->text(m.column)}
+                   .join(u'\t')
+            << u'\n';
+    }
+    return result.hits.empty() ? 1 : 0;
+}
+
+int showPoint(const QString& typed, QTextStream& out, QTextStream& err)
+{
+    const auto index = records::PointIndex::shared();
+    if (!index) {
+        err << QStringLiteral("无法读取穴位资料（%1）。\n").arg(platform::dataDirectory());
+        return 1;
+    }
+    const records::PointIndex::Point* p = index->find(typed);
+    if (!p) p = index->byCodeOrPinyin(typed);
+    if (!p) {
+        err << QStringLiteral("没有该穴位的相关资料：%1\n").arg(typed);
+        return 1;
+    }
+    using records::Column;
+    for (Column c : {Column::Name, Column::Pinyin, Column::Code, Column::Meridian, Column::Location,
+                     Column::Indications, Column::Technique, Column::Category, Column::Notes})
+        out << platform::toQString(records::columnName(c)) << QStringLiteral(": ") << p->text(c) << u'\n';
+    return 0;
+}
+
 int runCommand(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
@@ -126,7 +191,19 @@ int runCommand(int argc, char* argv[])
     describe(parser, o);
     parser.process(application); // --help, --version and bad options end here
     QTextStream out(stdout), err(stderr);
+    if (int(parser.isSet(o.search)) + int(parser.isSet(o.show)) + int(parser.isSet(o.checkData)) > 1) {
+        err << QStringLiteral("--search、--show 和 --check-data 一次只能用一个。\n");
+        return 2;
+    }
     if (parser.isSet(o.checkData)) return checkData(platform::dataDirectory(), out, err);
+    if (parser.isSet(o.show)) return showPoint(parser.value(o.show), out, err);
+    if (parser.isSet(o.search)) {
+        if (parser.positionalArguments().isEmpty()) {
+            err << QStringLiteral("--search 需要检索词，如：mingzhen --search 头痛\n");
+            return 2;
+        }
+        return searchPoints(parser.positionalArguments(), out, err);
+    }
     parser.showHelp(2);
 }
 

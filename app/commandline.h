@@ -6,8 +6,8 @@ class QTextStream;
 
 namespace app {
 
-// The commands that print and exit, run without a window and without a display
-// (the check of the data files; later more): `mingzhen --check-data`.
+// The commands that print and exit, run without a window and without a display:
+// `mingzhen --search 头痛`, `--show 合谷`, `--check-data`.
 // Whether the arguments ask for one of them (or for --help or --version), or
 // hold anything but the toolkit's own options: the command line's parser then
 // says what it does not know.
@@ -21,5 +21,14 @@ int runCommand(int argc, char* argv[]);
 // manifest, full hashes included; one line per file to `out`, a summary last.
 // 0 when every file is intact, 1 otherwise.
 int checkData(const QString& dataDir, QTextStream& out, QTextStream& err);
+
+// `mingzhen --search 头痛 失眠`: the ranked results, one point a line: name,
+// code, meridian and the text that matched, TAB-separated. 0 when something is
+// found, 1 when nothing is.
+int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err);
+
+// `mingzhen --show 合谷`: every field of the point (a name, or the code or full
+// pinyin of one point), one "归经: …" line each. 1 when there is no such point.
+int showPoint(const QString& typed, QTextStream& out, QTextStream& err);
 
 } // namespace app

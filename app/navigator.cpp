@@ -1,9 +1,13 @@
 #include "navigator.h"
-#include "platform/text.h"
 
+#include "atlas/atlasview.h"
 #include "meridians/catalogue.h"
+#include "meridians/pageview.h"
 #include "platform/errorreport.h"
 #include "platform/help.h"
+#include "platform/text.h"
+#include "records/nameview.h"
+#include "records/pointindex.h"
 
 #include <QMenuBar>
 
@@ -43,9 +47,15 @@ void Navigator::add(QWidget* window)
     windows_.insert(window->objectName(), window);
 }
 
-QWidget* Navigator::find(QStringView name) const
+QWidget* Navigator::existing(QStringView name) const
 {
     return windows_.value(name.toString());
+}
+
+QWidget* Navigator::find(QStringView name) const
+{
+    if (QWidget* w = existing(name)) return w;
+    return create_ ? create_(name) : nullptr;
 }
 
 void Navigator::show(QStringView name) const
@@ -72,7 +82,7 @@ void Navigator::dispatch(const QWidget* view, Action action, std::string_view ta
     }
 }
 
-void Navigator::attachMenu(platform::Form* view, const std::function<void(QMenu*)>& figureMenu)
+void Navigator::attachMenu(QMainWindow* view, const std::function<void(QMenu*)>& figureMenu)
 {
     const MenuNumbers n = numbersOf(view->objectName());
     QMenuBar* bar = view->menuBar();
@@ -98,6 +108,9 @@ void Navigator::attachMenu(platform::Form* view, const std::function<void(QMenu*
     };
 
     item(bar, n.nameQuery, u"穴名查询", Action::Show, "TForm2");
+    // The search view's item stands right after it; it is no item of the
+    // forms' numbering, so it is named for what it does.
+    item(bar, 0, u"穴位检索", Action::Show, "SearchView")->setObjectName(QStringLiteral("SearchItem"));
     QMenu* pages = submenu(n.meridians, u"经络查询");
     for (size_t i = 0; i < meridians::kMeridianCatalogue.size(); ++i) {
         const auto& page = meridians::kMeridianCatalogue[i];
@@ -112,6 +125,70 @@ void Navigator::attachMenu(platform::Form* view, const std::function<void(QMenu*
     item(help, n.index, u"索引", Action::HelpIndex, {});
     item(help, n.about, u"关于...", Action::Show, "TAboutBox");
     item(bar, n.rest, u"休息", Action::Rest, {});
+}
+
+void Navigator::showInAtlas(const QString& name) const
+{
+    auto* atlas = qobject_cast<atlas::TForm18*>(find(u"TForm18"));
+    if (!atlas) return;
+    platform::showWindow(atlas);
+    atlas->Edit1->setText(name);
+    atlas->Edit1KeyPress(QChar(13));
+}
+
+void Navigator::showInPage(const QString& name) const
+{
+    for (const meridians::MeridianPage& page : meridians::kMeridianCatalogue)
+        for (std::u16string_view n : page.names)
+            if (platform::toQString(n) == name) {
+                auto* view = qobject_cast<meridians::MeridianPageView*>(find(platform::toQString(page.view)));
+                if (!view) return;
+                platform::showWindow(view);
+                for (QLabel* label : view->nameLabels())
+                    if (label->text() == name) view->PointNameClick(label);
+                return;
+            }
+}
+
+void Navigator::showInNameQuery(const QString& name) const
+{
+    auto* view = qobject_cast<records::TForm2*>(find(u"TForm2"));
+    if (!view) return;
+    platform::showWindow(view);
+    view->Edit6->setText(name);
+    view->Edit6KeyPress(QChar(13));
+}
+
+void Navigator::showOnFigure(int figure, const QStringList& names) const
+{
+    auto* atlas = qobject_cast<atlas::TForm18*>(find(u"TForm18"));
+    if (!atlas) return;
+    platform::showWindow(atlas);
+    atlas->ShowPointsOnFigure(figure, names);
+}
+
+void Navigator::addJumps(QMenu* menu, const QString& typed) const
+{
+    const auto index = records::PointIndex::shared();
+    if (!index) return;
+    // A name, or the code or full pinyin of one point.
+    QString name = typed;
+    if (!index->find(name)) {
+        const records::PointIndex::Point* p = index->byCodeOrPinyin(typed);
+        if (!p) return;
+        name = p->name();
+    }
+    menu->addSeparator();
+    auto jump = [&](const QString& text, const char* objectName,
+                    void (Navigator::*to)(const QString&) const) {
+        QAction* a = menu->addAction(text.arg(name));
+        a->setObjectName(QLatin1String(objectName));
+        QObject::connect(a, &QAction::triggered, menu,
+                         [this, to, name] { platform::guarded([&] { (this->*to)(name); }); });
+    };
+    jump(QStringLiteral("在图谱中显示“%1”"), "JumpToAtlas", &Navigator::showInAtlas);
+    jump(QStringLiteral("在经络页中显示“%1”"), "JumpToPage", &Navigator::showInPage);
+    jump(QStringLiteral("在穴名查询中显示“%1”"), "JumpToNameQuery", &Navigator::showInNameQuery);
 }
 
 } // namespace app

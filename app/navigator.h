@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/form.h"
-
 #include <QHash>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 
@@ -13,11 +12,17 @@ namespace app {
 
 // The shared menu of the views and the ways between windows. It knows every
 // window of the set by name, builds each view's menu bar from one table, and
-// carries out every menu choice in one place.
+// carries out every menu choice and every jump from a point to another view in
+// one place: views never call one another.
 class Navigator {
 public:
     void add(QWidget* window);
+    // The window by name; a window created on first use is created now.
     QWidget* find(QStringView name) const;
+    // Whether the window exists already (without creating it).
+    QWidget* existing(QStringView name) const;
+    // Windows made on first use: `create` makes the window `name` (and keeps it).
+    void setFactory(std::function<QWidget*(QStringView name)> create) { create_ = std::move(create); }
 
     // Brings a window of the set to the front with the show operation. A window
     // not in the set (a view not built) is ignored.
@@ -25,7 +30,7 @@ public:
 
     // Builds `view`'s menu bar. On the atlas view the item "图谱查询" opens the
     // submenu that `figureMenu` fills instead of showing the view.
-    void attachMenu(platform::Form* view, const std::function<void(QMenu*)>& figureMenu = {});
+    void attachMenu(QMainWindow* view, const std::function<void(QMenu*)>& figureMenu = {});
 
     // Closing the main window ends the program.
     void setMainWindow(QWidget* window) { main_ = window; }
@@ -34,9 +39,22 @@ public:
     // What a menu item does, chosen on `view`.
     void dispatch(const QWidget* view, Action action, std::string_view target) const;
 
+    // A point shown elsewhere, exactly as the user would bring it up there: the
+    // atlas searches its name, the point's meridian page clicks it, the name
+    // query view looks it up.
+    void showInAtlas(const QString& name) const;
+    void showInPage(const QString& name) const;
+    void showInNameQuery(const QString& name) const;
+    // The atlas on figure n with these points marked.
+    void showOnFigure(int figure, const QStringList& names) const;
+    // The three jumps for `name` as menu items (nothing for a name that is no
+    // point).
+    void addJumps(QMenu* menu, const QString& name) const;
+
 private:
     QHash<QString, QWidget*> windows_;
     QPointer<QWidget> main_;
+    std::function<QWidget*(QStringView)> create_;
 };
 
 } // namespace app

@@ -11,6 +11,7 @@
 #include "platform/help.h"
 #include "platform/manifest.h"
 #include "records/nameview.h"
+#include "search/searchview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,7 @@ std::unique_ptr<QWidget> asView(std::unique_ptr<View> view, Navigator& navigator
 {
     view->setWindowTitle(kEditionCaption);
     navigator.attachMenu(view.get(), figureMenu);
+    view->setJumpMenu([&navigator](QMenu* menu, const QString& name) { navigator.addJumps(menu, name); });
     return view;
 }
 
@@ -60,6 +62,24 @@ void WindowSet::create()
     platform::showWindow(atlas); // open behind the main window from the start
     add(asView(std::make_unique<course::TForm19>(), navigator_));
     add(std::make_unique<TAboutBox>());
+
+    // Windows beyond the set, made when first asked for, so start-up does not
+    // grow; they carry the shared menu too.
+    navigator_.setFactory([this, add](QStringView name) -> QWidget* {
+        if (name != u"SearchView") return nullptr;
+        const Navigator& nav = navigator_;
+        search::Jumps jumps{
+            [&nav](const QString& n) { nav.showInAtlas(n); },
+            [&nav](const QString& n) { nav.showInPage(n); },
+            [&nav](const QString& n) { nav.showInNameQuery(n); },
+            [&nav](int figure, const QStringList& names) { nav.showOnFigure(figure, names); },
+        };
+        auto view = std::make_unique<search::SearchView>(jumps);
+        navigator_.attachMenu(view.get());
+        QWidget* made = view.get();
+        add(std::move(view));
+        return made;
+    });
 }
 
 QWidget* WindowSet::mainWindow() const

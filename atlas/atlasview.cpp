@@ -9,6 +9,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <cstdint>
 
@@ -98,6 +99,7 @@ TForm18::TForm18() : platform::Form(QStringLiteral("TForm18")), panel_(buildPane
     Edit1->setFont(platform::pixelFont(platform::kTextFace, 13));
     Edit1->installEventFilter(this);
     setFocusProxy(Edit1);
+    useBoxMenu(Edit1);
     new records::PointCompletion(Edit1, [this] { platform::guarded([this] { Edit1KeyPress(QChar(13)); }); });
 
     platform::guarded([this] { FormCreate(); });
@@ -265,8 +267,54 @@ void TForm18::SearchPoint(const QString& typed)
     if (centre) DrawMark(centre->x(), centre->y());
 }
 
+void TForm18::ShowPointsOnFigure(int n, const QStringList& names)
+{
+    LoadFigure(n);
+    const QString figure = QString::number(n);
+    for (const QString& name : names) {
+        if (Table1.lookup(name)) {
+            const records::AcupointRecord row = Table1.record();
+            if (row.text(Column::Figure) == figure)
+                DrawMark(coordinate(row.text(Column::X), name, Column::X),
+                         coordinate(row.text(Column::Y), name, Column::Y));
+        }
+        for (const FixedMark& m : kFixedMarkTable)
+            if (m.figure == n && platform::toQString(m.name) == name) DrawMark(m.x, m.y);
+    }
+}
+
+QString TForm18::pointTip(int X, int Y)
+{
+    // The same test as the hand cursor's; an error there is the pointer move's
+    // to report, not the tooltip's.
+    std::optional<Hit> hit;
+    try {
+        hit = HitTest(X, Y);
+    } catch (const platform::Error&) {
+        return {};
+    }
+    if (!hit) return {};
+    const QString name =
+        hit->mark ? platform::toQString(hit->mark->name) : Table1.record().text(Column::Name);
+    const auto index = records::PointIndex::shared();
+    const records::PointIndex::Point* p = index ? index->find(name) : nullptr;
+    if (!p) return name;
+    QStringList parts{name, records::PointIndex::joinedPinyin(p->pinyin()), p->code()};
+    parts.removeAll(QString());
+    return parts.join(u' ');
+}
+
 bool TForm18::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Image1 && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = pointTip(help->pos().x(), help->pos().y());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, Image1);
+        return true;
+    }
     if (watched == Image1 &&
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
         const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();

@@ -41,6 +41,13 @@ public:
     void Edit1KeyPress(QChar key);
     void SearchPoint(const QString& text);
 
+    // Figure n with every one of `names` marked that it holds: at its row's
+    // centre when the row is on figure n, and at its built-in marks there.
+    void ShowPointsOnFigure(int n, const QStringList& names);
+    // The tooltip over (X, Y): "足三里 zúsānlǐ ST36" for the point the hand
+    // cursor shows there, else empty.
+    QString pointTip(int X, int Y);
+
     // The one handler of the 25 figure items: loads figure n.
     void FigureItemClick(int n);
     // Fills the "图谱查询" submenu with the figure items.

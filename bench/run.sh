@@ -55,5 +55,13 @@ if command -v valgrind >/dev/null; then
       --toggle-collect='records::PointCompletion::update(QString const&)' "$bin/bench-completion" "$n" >/dev/null 2>&1
   done
   echo "instructions per keystroke with completion (candidates over 406 names, list shown): $(( ($(ir "$out/cp.200") - $(ir "$out/cp.100")) / 100 ))"
+  for n in 120 240; do
+    valgrind --tool=callgrind --callgrind-out-file="$out/se.$n" \
+      --toggle-collect='keystroke(search::SearchView&, QString const&)' "$bin/bench-search" "$n" >/dev/null 2>&1
+    valgrind --tool=callgrind --callgrind-out-file="$out/sp.$n" \
+      --toggle-collect='paintList(search::SearchView&, QImage&)' "$bin/bench-search" "$n" >/dev/null 2>&1
+  done
+  echo "instructions per keystroke in the search view (406 points searched, list, figures and status updated): $(( ($(ir "$out/se.240") - $(ir "$out/se.120")) / 120 ))"
+  echo "instructions to paint the visible result rows after it: $(( ($(ir "$out/sp.240") - $(ir "$out/sp.120")) / 120 ))"
   rm -rf "$out"
 fi

@@ -3,10 +3,13 @@
 #include "platform/errorreport.h"
 #include "platform/text.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <memory>
 
 namespace meridians {
 
@@ -87,8 +90,26 @@ void MeridianPageView::FormCreate()
     if (!page_.startPoint.empty()) ShowPoint(platform::toQString(page_.startPoint));
 }
 
+QMenu* MeridianPageView::createNameMenu(QLabel* label) const
+{
+    auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("NameMenu"));
+    addJumps(menu, label->text());
+    return menu;
+}
+
 bool MeridianPageView::eventFilter(QObject* watched, QEvent* event)
 {
+    // A right-click on a name offers the ways from the point to other views; the
+    // left click stays the page's own.
+    if (event->type() == QEvent::ContextMenu) {
+        auto* l = qobject_cast<QLabel*>(watched);
+        if (l && std::find(names_.begin(), names_.end(), l) != names_.end()) {
+            std::unique_ptr<QMenu> menu(createNameMenu(l));
+            if (!menu->isEmpty()) menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         auto* l = qobject_cast<QLabel*>(watched);

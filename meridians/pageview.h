@@ -25,6 +25,9 @@ public:
     // Creation handler: shows the page's start point, if it has one.
     void FormCreate();
 
+    // The context menu of a name label: the ways from that point to other views.
+    QMenu* createNameMenu(QLabel* label) const;
+
     // The name whose fields the rows show, marked on the page; empty before the
     // first point.
     const QString& markedName() const { return marked_; }

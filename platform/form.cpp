@@ -1,7 +1,10 @@
 #include "form.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QScreen>
+
+#include <memory>
 
 namespace platform {
 
@@ -40,6 +43,22 @@ Form::Form(const QString& name) : client_(new QWidget)
     setPalette(p);
     setAutoFillBackground(true);
     resize(800, 580);
+}
+
+QMenu* Form::createBoxMenu(QLineEdit* box) const
+{
+    QMenu* menu = box->createStandardContextMenu();
+    addJumps(menu, box->text());
+    return menu;
+}
+
+void Form::useBoxMenu(QLineEdit* box)
+{
+    box->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(box, &QLineEdit::customContextMenuRequested, this, [this, box](const QPoint& at) {
+        std::unique_ptr<QMenu> menu(createBoxMenu(box));
+        menu->exec(box->mapToGlobal(at));
+    });
 }
 
 QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, const QFont& font,

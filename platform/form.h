@@ -5,7 +5,11 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+
+#include <functional>
 
 #include "platform/valuelabel.h"
 
@@ -61,8 +65,23 @@ public:
     }
     QFrame* bevel(const QString& name, const QRect& geometry) { return addBevel(client_, name, geometry); }
 
+    // What a context menu offers for a point name: the program's ways from the
+    // point to other views, set by the program (none by default).
+    using JumpMenu = std::function<void(QMenu* menu, const QString& name)>;
+    void setJumpMenu(JumpMenu jumps) { jumps_ = std::move(jumps); }
+    void addJumps(QMenu* menu, const QString& name) const
+    {
+        if (jumps_) jumps_(menu, name);
+    }
+    // A name box's context menu: the usual editing items, then the jumps for
+    // the name in the box. Owned by the caller.
+    QMenu* createBoxMenu(QLineEdit* box) const;
+    // Gives `box` that context menu.
+    void useBoxMenu(QLineEdit* box);
+
 private:
     QWidget* client_;
+    JumpMenu jumps_;
 };
 
 // The character a key press gives, as a key-press handler receives it: Enter

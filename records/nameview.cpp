@@ -55,6 +55,7 @@ TForm2::TForm2()
     Edit6->setFont(platform::pixelFont(platform::kTextFace, 13));
     Edit6->installEventFilter(this);
     setFocusProxy(Edit6);
+    useBoxMenu(Edit6);
     new PointCompletion(Edit6, [this] { platform::guarded([this] { Edit6KeyPress(QChar(13)); }); });
 }
 

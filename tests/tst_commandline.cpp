@@ -73,6 +73,13 @@ private slots:
         QTest::newRow("--version") << list({"--version"}) << 0 << "mingzhen 1.0";
         QTest::newRow("--help") << list({"--help"}) << 0 << "--check-data";
         QTest::newRow("an unknown option") << list({"--bogus"}) << 1 << "bogus";
+        QTest::newRow("--search finds") << list({"--search", "不寐"}) << 0 << "神门\tHT7\t手少阴心经\t主治：";
+        QTest::newRow("--search, two terms") << list({"--search", "头痛", "失眠"}) << 0 << "安眠\t";
+        QTest::newRow("--search finds nothing") << list({"--search", "xyzzy"}) << 1 << "";
+        QTest::newRow("--search without terms") << list({"--search"}) << 2 << "检索词";
+        QTest::newRow("--show") << list({"--show", "合谷"}) << 0 << "归经: 手阳明大肠经\n";
+        QTest::newRow("--show a code") << list({"--show", "ST36"}) << 0 << "穴名: 足三里\n";
+        QTest::newRow("--show an unknown point") << list({"--show", "无此穴"}) << 1 << "无此穴";
     }
     void commandsRunWithoutADisplay()
     {
@@ -82,6 +89,10 @@ private slots:
         const Run r = run(args);
         QCOMPARE(r.code, code);
         QVERIFY2((r.out + r.err).contains(says), qPrintable(r.out + r.err));
+        // Results one a line, the name first.
+        if (args.first() == QStringLiteral("--search") && code == 0)
+            for (const QString& line : r.out.split(u'\n', Qt::SkipEmptyParts))
+                QCOMPARE(line.split(u'\t').size(), 4);
     }
 };
 

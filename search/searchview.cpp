@@ -1,0 +1,463 @@
+#include "searchview.h"
+
+#include "atlas/figures.h"
+#include "platform/errorreport.h"
+#include "platform/form.h"
+#include "platform/text.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTextBrowser>
+#include <QTextLayout>
+
+namespace search {
+
+using records::Column;
+
+namespace {
+
+QString fieldName(Column c)
+{
+    return platform::toQString(records::columnName(c));
+}
+
+QString pinyinOf(const records::PointIndex::Point& p)
+{
+    return records::PointIndex::joinedPinyin(p.pinyin());
+}
+
+// A row's second line: the text where the match stands, from a little before
+// it, and where the match lies in that line.
+struct Snippet {
+    QString text;
+    int start = 0, length = 0;
+};
+
+Snippet snippetOf(const Hit& hit)
+{
+    const Match& m = hit.shown();
+    if (m.tier < Tier::Category) // a name match: the indications show what the point is for
+        return {fieldName(Column::Indications) + u'：' + hit.point->text(Column::Indications), 0, 0};
+    const QString& text = hit.point->text(m.column);
+    const QString label = fieldName(m.column) + u'：';
+    constexpr int kBefore = 10;
+    if (m.start <= kBefore + 2) return {label + text, int(label.size()) + m.start, m.length};
+    const QString cut = QStringLiteral("…") + text.mid(m.start - kBefore);
+    return {label + cut, int(label.size()) + 1 + kBefore, m.length};
+}
+
+// The formats that mark a match: bold and underlined, in the text's own colour
+// (readable on any theme, selected or not).
+QTextCharFormat matchFormat()
+{
+    QTextCharFormat f;
+    f.setFontWeight(QFont::Bold);
+    f.setFontUnderline(true);
+    return f;
+}
+
+// Two lines per result: name, code and meridian; then the matching text with
+// the match marked.
+class ResultDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return QSize(200, 2 * option.fontMetrics.lineSpacing() + 8);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto* model = static_cast<const ResultModel*>(index.model());
+        const Hit* hit = model->hit(index.row());
+        if (!hit) return;
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget); // background and selection
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect r = option.rect.adjusted(6, 4, -6, -4);
+        const int line = option.fontMetrics.lineSpacing();
+
+        const records::PointIndex::Point& p = *hit->point;
+        QStringList parts{p.name(), p.code(), p.text(Column::Meridian)};
+        parts.removeAll(QString());
+        const QString head = parts.join(QStringLiteral("　"));
+        QList<QTextLayout::FormatRange> headFormats;
+        QTextLayout::FormatRange name{0, int(p.name().size()), matchFormat()};
+        name.format.setFontUnderline(hit->shown().tier < Tier::Category);
+        headFormats << name;
+        draw(painter, head, headFormats, QRect(r.left(), r.top(), r.width(), line), option.font);
+
+        const Snippet s = snippetOf(*hit);
+        QList<QTextLayout::FormatRange> formats;
+        if (s.length > 0) formats << QTextLayout::FormatRange{s.start, s.length, matchFormat()};
+        draw(painter, s.text, formats, QRect(r.left(), r.top() + line, r.width(), line), option.font);
+        painter->restore();
+    }
+
+private:
+    // One line, cut with "…" at the right edge. Only what fits is laid out: the
+    // texts run to hundreds of characters, and shaping them whole at every
+    // keystroke would cost more than the search.
+    static void draw(QPainter* painter, const QString& text, const QList<QTextLayout::FormatRange>& formats,
+                     const QRect& rect, const QFont& font)
+    {
+        const QFontMetrics fm(font);
+        const QChar ellipsis(0x2026);
+        const int room = rect.width() - fm.horizontalAdvance(ellipsis);
+        int width = 0;
+        qsizetype n = 0;
+        while (n < text.size() && width + fm.horizontalAdvance(text[n]) <= room)
+            width += fm.horizontalAdvance(text[n++]);
+        // The whole text when it fits (the ellipsis' room included), else what
+        // fits and "…".
+        int whole = width;
+        for (qsizetype i = n; i < text.size() && whole <= rect.width(); ++i)
+            whole += fm.horizontalAdvance(text[i]);
+        const QString shown = whole <= rect.width() ? text : text.left(n) + ellipsis;
+        QTextLayout layout(shown, font);
+        QList<QTextLayout::FormatRange> kept;
+        for (QTextLayout::FormatRange f : formats) {
+            f.length = std::min<int>(f.length, int(shown.size()) - f.start);
+            if (f.length > 0) kept << f;
+        }
+        layout.setFormats(kept);
+        layout.beginLayout();
+        QTextLine l = layout.createLine();
+        l.setLineWidth(1 << 20);
+        layout.endLayout();
+        layout.draw(painter, rect.topLeft());
+    }
+};
+
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+// `text` as HTML with every word of `words` that occurs in it marked.
+QString marked(const QString& text, const QStringList& words)
+{
+    std::vector<bool> on(size_t(text.size()), false);
+    for (const QString& w : words) {
+        if (w.isEmpty()) continue;
+        for (qsizetype at = text.indexOf(w); at >= 0; at = text.indexOf(w, at + 1))
+            std::fill(on.begin() + at, on.begin() + at + w.size(), true);
+    }
+    QString html;
+    bool inside = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (on[size_t(i)] != inside) {
+            html += on[size_t(i)] ? QStringLiteral("<b><u>") : QStringLiteral("</u></b>");
+            inside = on[size_t(i)];
+        }
+        html += escaped(text.mid(i, 1));
+    }
+    if (inside) html += QStringLiteral("</u></b>");
+    return html;
+}
+
+} // namespace
+
+void ResultModel::setResult(const Result* result)
+{
+    beginResetModel();
+    result_ = result;
+    endResetModel();
+}
+
+int ResultModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !result_ ? 0 : int(result_->hits.size());
+}
+
+const Hit* ResultModel::hit(int row) const
+{
+    if (!result_ || row < 0 || row >= int(result_->hits.size())) return nullptr;
+    return &result_->hits[size_t(row)];
+}
+
+QVariant ResultModel::data(const QModelIndex& index, int role) const
+{
+    const Hit* h = hit(index.row());
+    if (!h) return {};
+    const auto& p = *h->point;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        // Also what a screen reader speaks.
+        return QStringList{p.name(), p.code(), p.text(Column::Meridian), snippetOf(*h).text}.join(u' ');
+    case Qt::UserRole:
+        return p.name();
+    default:
+        return {};
+    }
+}
+
+std::map<int, QStringList> figuresOf(const std::vector<Hit>& hits)
+{
+    // The figures of each name's built-in marks, gathered once.
+    static const QHash<QString, std::vector<int>> marked = [] {
+        QHash<QString, std::vector<int>> m;
+        for (const atlas::FixedMark& f : atlas::kFixedMarkTable)
+            m[platform::toQString(f.name)].push_back(f.figure);
+        return m;
+    }();
+    std::map<int, QStringList> out;
+    for (const Hit& h : hits) {
+        const QString& name = h.point->name();
+        bool ok = false;
+        const int own = h.point->text(Column::Figure).toInt(&ok);
+        if (ok && own >= 1 && own <= int(atlas::kAtlasFigureTable.size())) out[own] << name;
+        if (const auto it = marked.constFind(name); it != marked.cend())
+            for (int figure : *it)
+                if (!out[figure].contains(name)) out[figure] << name;
+    }
+    return out;
+}
+
+SearchView::SearchView(Jumps jumps) : jumps_(std::move(jumps))
+{
+    setObjectName(QStringLiteral("SearchView"));
+    setWindowTitle(QStringLiteral("穴位检索"));
+    auto* central = new QWidget;
+    setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* queryRow = new QHBoxLayout;
+    auto* queryLabel = new QLabel(QStringLiteral("检索(&S)："));
+    query_ = new QLineEdit;
+    query_->setObjectName(QStringLiteral("SearchBox"));
+    query_->setPlaceholderText(
+        QStringLiteral("穴名、拼音、代码、经名、特定穴或病证，如“牙痛”“募穴”“肺经 咳嗽”"));
+    query_->setClearButtonEnabled(true);
+    queryLabel->setBuddy(query_);
+    queryRow->addWidget(queryLabel);
+    queryRow->addWidget(query_, 1);
+    layout->addLayout(queryRow);
+
+    status_ = new QLabel;
+    status_->setObjectName(QStringLiteral("SearchStatus"));
+    status_->setWordWrap(true);
+    status_->setTextFormat(Qt::PlainText);
+    layout->addWidget(status_);
+
+    auto* split = new QSplitter(Qt::Horizontal);
+    results_ = new QListView;
+    results_->setObjectName(QStringLiteral("SearchResults"));
+    results_->setModel(&model_);
+    results_->setItemDelegate(new ResultDelegate(results_));
+    results_->setUniformItemSizes(true);
+    results_->setFont(platform::mixedFont(results_->font()));
+    split->addWidget(results_);
+
+    auto* right = new QWidget;
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    detail_ = new QTextBrowser;
+    detail_->setObjectName(QStringLiteral("SearchDetail"));
+    detail_->setOpenLinks(false);
+    detail_->setFont(platform::mixedFont(detail_->font()));
+    rightLayout->addWidget(detail_, 1);
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* name, const QString& text, const QKeySequence& key,
+                      const std::function<void(const QString&)>* to) {
+        auto* b =
+            new QPushButton(QStringLiteral("%1（%2）").arg(text, key.toString(QKeySequence::NativeText)));
+        b->setObjectName(QLatin1String(name));
+        b->setEnabled(false);
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, to] { jump(*to); });
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, b, &QPushButton::click);
+        return b;
+    };
+    atlasButton_ = button("ShowInAtlas", QStringLiteral("在图谱中显示"), QKeySequence(Qt::CTRL | Qt::Key_1),
+                          &jumps_.atlas);
+    pageButton_ = button("ShowInPage", QStringLiteral("在经络页中显示"), QKeySequence(Qt::CTRL | Qt::Key_2),
+                         &jumps_.page);
+    nameQueryButton_ = button("ShowInNameQuery", QStringLiteral("在穴名查询中显示"),
+                              QKeySequence(Qt::CTRL | Qt::Key_3), &jumps_.nameQuery);
+    rightLayout->addLayout(buttons);
+    split->addWidget(right);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    layout->addWidget(split, 1);
+
+    auto* figuresLabel = new QLabel(QStringLiteral("结果所在的图（回车或单击在图谱中标出全部）(&F)："));
+    figures_ = new QListWidget;
+    figures_->setObjectName(QStringLiteral("SearchFigures"));
+    figures_->setFlow(QListView::LeftToRight);
+    figures_->setWrapping(true);
+    figures_->setMaximumHeight(4 * figures_->fontMetrics().lineSpacing());
+    figuresLabel->setBuddy(figures_);
+    layout->addWidget(figuresLabel);
+    layout->addWidget(figures_);
+
+    query_->installEventFilter(this);
+    connect(query_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { platform::guarded([&] { update(text); }); });
+    connect(results_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { showDetail(model_.hit(current.row())); });
+    auto figureChosen = [this](QListWidgetItem* item) {
+        if (!item || !jumps_.figure) return;
+        platform::guarded([&] {
+            const int n = item->data(Qt::UserRole).toInt();
+            jumps_.figure(n, figuresOf(result_.hits)[n]);
+        });
+    };
+    connect(figures_, &QListWidget::itemActivated, this, figureChosen);
+    connect(figures_, &QListWidget::itemClicked, this, figureChosen);
+
+    setTabOrder(query_, results_);
+    setTabOrder(results_, atlasButton_);
+    setTabOrder(atlasButton_, pageButton_);
+    setTabOrder(pageButton_, nameQueryButton_);
+    setTabOrder(nameQueryButton_, figures_);
+    setTabOrder(figures_, detail_);
+    resize(900, 620);
+    update(QString());
+}
+
+const Searcher* SearchView::searcher()
+{
+    if (!searcher_ && unavailable_.isEmpty()) {
+        const auto index = records::PointIndex::shared();
+        if (!index) {
+            unavailable_ = QStringLiteral("穴位资料中没有拼音和代码，无法检索。");
+            return nullptr;
+        }
+        Synonyms synonyms;
+        try {
+            synonyms = Synonyms::fromDataDirectory();
+        } catch (const platform::Error& e) {
+            synonymsNote_ = QStringLiteral("（同义词表无法读取，只按原词检索：%1）").arg(e.message());
+        }
+        searcher_.emplace(index, std::move(synonyms));
+    }
+    return searcher_ ? &*searcher_ : nullptr;
+}
+
+void SearchView::searchFor(const QString& text)
+{
+    query_->setText(text);
+}
+
+void SearchView::update(const QString& text)
+{
+    const Searcher* s = searcher();
+    model_.setResult(nullptr);
+    result_ = s ? s->search(text) : Result{};
+    model_.setResult(&result_);
+    figures_->clear();
+    QString status;
+    if (!s)
+        status = unavailable_;
+    else if (result_.terms.isEmpty())
+        status = QStringLiteral("输入穴名、拼音、代码、经名、特定穴类别或病证，结果随输入显示。");
+    else
+        status = QStringLiteral("找到 %1 个穴位。").arg(result_.hits.size());
+    for (const auto& [term, others] : result_.added)
+        status += QStringLiteral("“%1”同时查找：%2。").arg(term, others.join(u'、'));
+    status_->setText(status + synonymsNote_);
+    for (const auto& [n, names] : figuresOf(result_.hits)) {
+        const atlas::AtlasFigure& f = atlas::kAtlasFigureTable[size_t(n - 1)];
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1 %2（%3）").arg(n).arg(platform::toQString(f.caption)).arg(names.size()));
+        item->setData(Qt::UserRole, n);
+        figures_->addItem(item);
+    }
+    // The detail waits for a choice: laying it out at every keystroke would
+    // cost more than the search itself.
+    showDetail(nullptr);
+}
+
+std::vector<std::pair<int, int>> SearchView::figureCounts() const
+{
+    std::vector<std::pair<int, int>> out;
+    for (const auto& [n, names] : figuresOf(result_.hits))
+        out.emplace_back(n, int(names.size()));
+    return out;
+}
+
+QString SearchView::chosen() const
+{
+    const Hit* h = model_.hit(results_->currentIndex().row());
+    return h ? h->point->name() : QString();
+}
+
+void SearchView::choose(int row)
+{
+    results_->setCurrentIndex(model_.index(row));
+}
+
+void SearchView::showDetail(const Hit* hit)
+{
+    for (QPushButton* b : {atlasButton_, pageButton_, nameQueryButton_})
+        b->setEnabled(hit != nullptr);
+    if (!hit) {
+        detail_->clear();
+        return;
+    }
+    QStringList words;
+    for (const Match& m : hit->matches)
+        words << m.word;
+    const auto& p = *hit->point;
+    QString html = QStringLiteral("<p style='font-size:large'><b>%1</b>　%2　%3</p>")
+                       .arg(marked(p.name(), words), escaped(pinyinOf(p)), escaped(p.code()));
+    for (Column c : {Column::Meridian, Column::Location, Column::Indications, Column::Technique,
+                     Column::Category, Column::Notes})
+        html += QStringLiteral("<p><b>%1</b>：%2</p>").arg(fieldName(c), marked(p.text(c), words));
+    detail_->setHtml(html);
+}
+
+void SearchView::jump(const std::function<void(const QString&)>& to)
+{
+    const QString name = chosen();
+    if (!name.isEmpty() && to) platform::guarded([&] { to(name); });
+}
+
+void SearchView::keyPressEvent(QKeyEvent* event)
+{
+    // Escape goes back to the query, then clears it; Down from the query goes
+    // into the results.
+    if (event->key() == Qt::Key_Escape) {
+        if (!query_->hasFocus())
+            query_->setFocus();
+        else
+            query_->clear();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool SearchView::eventFilter(QObject* watched, QEvent* event)
+{
+    // From the query, Down or Enter goes into the results.
+    if (watched == query_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) && model_.rowCount() > 0) {
+            results_->setFocus();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace search
