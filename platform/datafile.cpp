@@ -29,13 +29,13 @@ QByteArray readDataFile(const QString& path, qint64 cap, const QString& what)
         break;
     }
     QFile f(path);
-    if (f.size() > cap)
-        throw fail(QStringLiteral("文件过大（%1 字节，最多 %2 字节）").arg(f.size()).arg(cap));
+    const qint64 size = f.size();
+    if (size > cap) throw fail(QStringLiteral("文件过大（%1 字节，最多 %2 字节）").arg(size).arg(cap));
     if (!f.open(QIODevice::ReadOnly)) throw fail(f.errorString());
-    // The file may have grown since: read no more than the cap allows.
-    const QByteArray bytes = f.read(cap + 1);
+    // As much as the file holds, into a buffer of that size, not of the cap; a
+    // file that has grown since is read no further than it was.
+    const QByteArray bytes = f.read(size);
     if (f.error() != QFileDevice::NoError) throw fail(f.errorString());
-    if (bytes.size() > cap) throw fail(QStringLiteral("文件过大（最多 %1 字节）").arg(cap));
     return bytes;
 }
 
