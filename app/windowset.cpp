@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QToolTip>
 
 namespace app {
 
@@ -98,6 +99,9 @@ QStringList WindowSet::names() const
 void prepare()
 {
     platform::installFontSubstitutions();
+    // Tooltips show pinyin ("足三里 zúsānlǐ ST36"): Latin from a face that has
+    // the tone marks.
+    QToolTip::setFont(platform::mixedFont(QToolTip::font()));
     // The title names the program in its error boxes; the window system lists it
     // by its desktop entry. Not the toolkit's display name: that would be
     // appended to every caption.
