@@ -3,12 +3,14 @@
 #include "platform/datadir.h"
 #include "platform/error.h"
 #include "platform/manifest.h"
+#include "platform/script.h"
 #include "platform/text.h"
 #include "records/pointindex.h"
 #include "search/searchcore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTextStream>
 
 #include <algorithm>
@@ -24,9 +26,10 @@ constexpr const char* kCommandOptions[] = {"--check-data", "--search",   "--show
                                            "--help",       "--help-all", "-v",     "--version"};
 
 // The toolkit's own options, which QApplication takes out of the arguments
-// (with one dash or two): those after the first take a value.
-constexpr std::string_view kToolkitFlags[] = {"reverse", "nograb",      "dograb",
-                                              "sync",    "widgetcount", "nocursor"};
+// (with one dash or two), and the program's options for its windows; those of
+// the second list take a value.
+constexpr std::string_view kToolkitFlags[] = {"reverse",     "nograb",   "dograb",      "sync",
+                                              "widgetcount", "nocursor", "traditional", "simplified"};
 constexpr std::string_view kToolkitOptions[] = {"platform",
                                                 "platformpluginpath",
                                                 "platformtheme",
@@ -66,6 +69,10 @@ struct Options {
         QStringLiteral("show"),
         QStringLiteral("列出一个穴位的全部资料（也可用代码或完整拼音）；没有该穴位时退出码为 1。"),
         QStringLiteral("穴名")};
+    QCommandLineOption traditional{
+        QStringLiteral("traditional"),
+        QStringLiteral("以繁体字显示（台湾字形；香港、澳门地区用香港字形）；也用于窗口。")};
+    QCommandLineOption simplified{QStringLiteral("simplified"), QStringLiteral("以简体字显示；也用于窗口。")};
     QCommandLineOption checkData{QStringLiteral("check-data"),
                                  QStringLiteral("校验全部数据文件（大小与 SHA-256），逐个列出状态；"
                                                 "有文件缺失或损坏时退出码为 1。")};
@@ -79,6 +86,8 @@ void describe(QCommandLineParser& parser, const Options& o)
     parser.addOption(o.search);
     parser.addOption(o.show);
     parser.addOption(o.checkData);
+    parser.addOption(o.traditional);
+    parser.addOption(o.simplified);
     parser.addPositionalArgument(QStringLiteral("检索词"), QStringLiteral("--search 的检索词，以空格分开。"),
                                  QStringLiteral("[检索词...]"));
 }
@@ -149,12 +158,18 @@ int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
         err << QStringLiteral("同义词表无法读取，只按原词检索：%1\n").arg(e.message());
     }
     const search::Searcher searcher(index, std::move(synonyms));
-    const search::Result result = searcher.search(terms.join(u' '));
+    // Terms typed in traditional characters search as their simplified forms.
+    QStringList simplified;
+    for (const QString& t : terms)
+        simplified << platform::simplifiedOf(t);
+    const search::Result result = searcher.search(simplified.join(u' '));
+    using platform::shown;
     for (const search::Hit& hit : result.hits) {
         const search::Match& m = hit.shown();
         const QString field = platform::toQString(records::columnName(m.column));
-        out << QStringList{hit.point->name(), hit.point->code(), hit.point->text(records::Column::Meridian),
-                           field + u'：' + hit.point->text(m.column)}
+        out << QStringList{shown(hit.point->name()), hit.point->code(),
+                           shown(hit.point->text(records::Column::Meridian)),
+                           shown(field) + u'：' + shown(hit.point->text(m.column))}
                    .join(u'\t')
             << u'\n';
     }
@@ -169,7 +184,8 @@ int showPoint(const QString& typed, QTextStream& out, QTextStream& err)
         return 1;
     }
     const records::PointIndex::Point* p = index->find(typed);
-    if (!p) p = index->byCodeOrPinyin(typed);
+    if (!p)
+        if (const auto t = records::resolveTyped(typed)) p = index->find(t->name);
     if (!p) {
         err << QStringLiteral("没有该穴位的相关资料：%1\n").arg(typed);
         return 1;
@@ -177,7 +193,8 @@ int showPoint(const QString& typed, QTextStream& out, QTextStream& err)
     using records::Column;
     for (Column c : {Column::Name, Column::Pinyin, Column::Code, Column::Meridian, Column::Location,
                      Column::Indications, Column::Technique, Column::Category, Column::Notes})
-        out << platform::toQString(records::columnName(c)) << QStringLiteral(": ") << p->text(c) << u'\n';
+        out << platform::shown(platform::toQString(records::columnName(c))) << QStringLiteral(": ")
+            << (c == Column::Pinyin || c == Column::Code ? p->text(c) : platform::shown(p->text(c))) << u'\n';
     return 0;
 }
 
@@ -191,6 +208,17 @@ int runCommand(int argc, char* argv[])
     describe(parser, o);
     parser.process(application); // --help, --version and bad options end here
     QTextStream out(stdout), err(stderr);
+    if (parser.isSet(o.traditional) || parser.isSet(o.simplified)) {
+        try {
+            platform::setScript(parser.isSet(o.simplified) ? platform::Script::Simplified
+                                : platform::scriptOf(QLocale::system()) == platform::Script::HongKong
+                                    ? platform::Script::HongKong
+                                    : platform::Script::Taiwan);
+        } catch (const platform::Error& e) {
+            err << e.message() << u'\n';
+            return 1;
+        }
+    }
     if (int(parser.isSet(o.search)) + int(parser.isSet(o.show)) + int(parser.isSet(o.checkData)) > 1) {
         err << QStringLiteral("--search、--show 和 --check-data 一次只能用一个。\n");
         return 2;

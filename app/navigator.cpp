@@ -5,10 +5,12 @@
 #include "meridians/pageview.h"
 #include "platform/errorreport.h"
 #include "platform/help.h"
+#include "platform/shown.h"
 #include "platform/text.h"
 #include "records/nameview.h"
 #include "records/pointindex.h"
 
+#include <QActionGroup>
 #include <QMenuBar>
 
 namespace app {
@@ -91,7 +93,8 @@ void Navigator::attachMenu(QMainWindow* view, const std::function<void(QMenu*)>&
 
     auto item = [&](QWidget* parent, int number, std::u16string_view caption, Action action,
                     std::string_view target) {
-        auto* a = new QAction(platform::toQString(caption), parent);
+        auto* a = new QAction(parent);
+        platform::setShownText(a, platform::toQString(caption));
         a->setObjectName(itemName(number));
         QObject::connect(a, &QAction::triggered, view, [this, view, action, target] {
             platform::guarded([&] { dispatch(view, action, target); });
@@ -100,7 +103,8 @@ void Navigator::attachMenu(QMainWindow* view, const std::function<void(QMenu*)>&
         return a;
     };
     auto submenu = [&](int number, std::u16string_view caption) {
-        auto* m = new QMenu(platform::toQString(caption), bar);
+        auto* m = new QMenu(bar);
+        platform::setShownText(m->menuAction(), platform::toQString(caption));
         m->setObjectName(itemName(number));
         m->menuAction()->setObjectName(itemName(number));
         bar->addMenu(m);
@@ -124,7 +128,44 @@ void Navigator::attachMenu(QMainWindow* view, const std::function<void(QMenu*)>&
     QMenu* help = submenu(n.help, u"帮助");
     item(help, n.index, u"索引", Action::HelpIndex, {});
     item(help, n.about, u"关于...", Action::Show, "TAboutBox");
+    addScriptMenu(help);
     item(bar, n.rest, u"休息", Action::Rest, {});
+}
+
+void Navigator::addScriptMenu(QMenu* help) const
+{
+    // 简体 or 繁體 for everything shown; the captions name the scripts in their
+    // own characters and do not follow the choice.
+    QMenu* menu = help->addMenu(QString());
+    platform::setShownText(menu->menuAction(), QStringLiteral("简繁"));
+    menu->setObjectName(QStringLiteral("ScriptMenu"));
+    menu->menuAction()->setObjectName(QStringLiteral("ScriptMenu"));
+    auto* group = new QActionGroup(menu);
+    const std::pair<platform::Script, const char16_t*> choices[] = {
+        {platform::Script::Simplified, u"简体"},
+        {platform::Script::Taiwan, u"繁體（臺灣）"},
+        {platform::Script::HongKong, u"繁體（香港）"},
+    };
+    const char* names[] = {"ScriptSimplified", "ScriptTaiwan", "ScriptHongKong"};
+    for (size_t i = 0; i < std::size(choices); ++i) {
+        const platform::Script s = choices[i].first;
+        QAction* a = menu->addAction(QString::fromUtf16(choices[i].second));
+        a->setObjectName(QLatin1String(names[i]));
+        a->setCheckable(true);
+        a->setChecked(platform::script() == s);
+        group->addAction(a);
+        QObject::connect(a, &QAction::triggered, menu,
+                         [this, s] { platform::guarded([&] { chooseScript(s); }); });
+        QObject::connect(&platform::scriptNotifier(), &platform::ScriptNotifier::changed, a,
+                         [a, s] { a->setChecked(platform::script() == s); });
+    }
+}
+
+void Navigator::chooseScript(platform::Script s) const
+{
+    // For this session: the program keeps no settings, so the next start takes
+    // the script from its command line or the desktop's language again.
+    platform::showIn(s);
 }
 
 void Navigator::showInAtlas(const QString& name) const
@@ -132,7 +173,7 @@ void Navigator::showInAtlas(const QString& name) const
     auto* atlas = qobject_cast<atlas::TForm18*>(find(u"TForm18"));
     if (!atlas) return;
     platform::showWindow(atlas);
-    atlas->Edit1->setText(name);
+    atlas->Edit1->setText(platform::shown(name));
     atlas->Edit1KeyPress(QChar(13));
 }
 
@@ -145,7 +186,7 @@ void Navigator::showInPage(const QString& name) const
                 if (!view) return;
                 platform::showWindow(view);
                 for (QLabel* label : view->nameLabels())
-                    if (label->text() == name) view->PointNameClick(label);
+                    if (platform::sourceText(label) == name) view->PointNameClick(label);
                 return;
             }
 }
@@ -155,7 +196,7 @@ void Navigator::showInNameQuery(const QString& name) const
     auto* view = qobject_cast<records::TForm2*>(find(u"TForm2"));
     if (!view) return;
     platform::showWindow(view);
-    view->Edit6->setText(name);
+    view->Edit6->setText(platform::shown(name));
     view->Edit6KeyPress(QChar(13));
 }
 
@@ -181,7 +222,7 @@ void Navigator::addJumps(QMenu* menu, const QString& typed) const
     menu->addSeparator();
     auto jump = [&](const QString& text, const char* objectName,
                     void (Navigator::*to)(const QString&) const) {
-        QAction* a = menu->addAction(text.arg(name));
+        QAction* a = menu->addAction(platform::shown(text).arg(platform::shown(name)));
         a->setObjectName(QLatin1String(objectName));
         QObject::connect(a, &QAction::triggered, menu,
                          [this, to, name] { platform::guarded([&] { (this->*to)(name); }); });

@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "platform/script.h"
+
 #include <functional>
 #include <string_view>
 
@@ -51,7 +53,12 @@ public:
     // point).
     void addJumps(QMenu* menu, const QString& name) const;
 
+    // 简体 or 繁體 for everything shown, chosen from the help menu, for the
+    // session.
+    void chooseScript(platform::Script s) const;
+
 private:
+    void addScriptMenu(QMenu* help) const;
     QHash<QString, QWidget*> windows_;
     QPointer<QWidget> main_;
     std::function<QWidget*(QStringView)> create_;

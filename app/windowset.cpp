@@ -10,11 +10,13 @@
 #include "platform/errorreport.h"
 #include "platform/help.h"
 #include "platform/manifest.h"
+#include "platform/shown.h"
 #include "records/nameview.h"
 #include "search/searchview.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QScreen>
 #include <QToolTip>
 
@@ -27,7 +29,7 @@ template <typename View>
 std::unique_ptr<QWidget> asView(std::unique_ptr<View> view, Navigator& navigator,
                                 const std::function<void(QMenu*)>& figureMenu = {})
 {
-    view->setWindowTitle(kEditionCaption);
+    platform::setShownTitle(view.get(), kEditionCaption);
     navigator.attachMenu(view.get(), figureMenu);
     view->setJumpMenu([&navigator](QMenu* menu, const QString& name) { navigator.addJumps(menu, name); });
     return view;
@@ -96,6 +98,16 @@ QStringList WindowSet::names() const
     return names;
 }
 
+platform::Script startScript(const QStringList& arguments)
+{
+    if (arguments.contains(QStringLiteral("--traditional")))
+        return platform::scriptOf(QLocale::system()) == platform::Script::HongKong
+                   ? platform::Script::HongKong
+                   : platform::Script::Taiwan;
+    if (arguments.contains(QStringLiteral("--simplified"))) return platform::Script::Simplified;
+    return platform::scriptOf(QLocale::system());
+}
+
 void prepare()
 {
     platform::installFontSubstitutions();
@@ -115,6 +127,13 @@ void prepare()
     if (data.isEmpty() || !QDir::setCurrent(data))
         throw platform::Error(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）")
                                   .arg(QCoreApplication::applicationDirPath()));
+    // 简体 or 繁體: as the command line says, else as the desktop's language
+    // suggests.
+    try {
+        platform::setScript(startScript(QCoreApplication::arguments()));
+    } catch (const platform::Error& e) {
+        platform::reportError(e.message()); // shown in 简体, as the texts stand
+    }
 }
 
 int run()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/navigator.h"
+#include "platform/script.h"
 
 #include <memory>
 #include <vector>
@@ -32,10 +33,14 @@ private:
     std::vector<std::unique_ptr<QWidget>> windows_;
 };
 
-// Sets the application up for the window set: title, typefaces, help file and
-// the data directory as working directory. Raises Error when the data
-// directory cannot be found.
+// Sets the application up for the window set: title, typefaces, help file, the
+// data directory as working directory and the script. Raises Error when the
+// data directory cannot be found.
 void prepare();
+
+// The script to start in: --traditional or --simplified on the command line,
+// else the desktop's language (zh_TW; zh_HK and zh_MO in Hong Kong forms).
+platform::Script startScript(const QStringList& arguments);
 
 // The program after its application object exists: title and help file, the
 // data directory as working directory, the window set, the event loop and the

@@ -2,6 +2,7 @@
 
 #include "atlas/searchmarks.h"
 #include "platform/errorreport.h"
+#include "platform/shown.h"
 #include "platform/strtoint.h"
 #include "platform/text.h"
 #include "records/completion.h"
@@ -144,11 +145,13 @@ void TForm18::buildFigureMenu(QMenu* menu)
     QMenu* extra = nullptr;
     for (const AtlasFigure& f : kAtlasFigureTable) {
         if (f.extraPoints && !extra) {
-            extra = menu->addMenu(QStringLiteral("经外奇穴"));
+            extra = menu->addMenu(QString());
+            platform::setShownText(extra->menuAction(), QStringLiteral("经外奇穴"));
             extra->setObjectName(QStringLiteral("N30"));
             extra->menuAction()->setObjectName(QStringLiteral("N30"));
         }
-        QAction* a = (extra ? extra : menu)->addAction(platform::toQString(f.caption));
+        QAction* a = (extra ? extra : menu)->addAction(QString());
+        platform::setShownText(a, platform::toQString(f.caption));
         a->setObjectName(platform::toQString(f.menuItem));
         const int n = f.number;
         connect(a, &QAction::triggered, this, [this, n] { platform::guarded([&] { FigureItemClick(n); }); });
@@ -217,7 +220,7 @@ void TForm18::Image1MouseMove(int X, int Y)
 
 void TForm18::select(const QString& name, QPoint centre)
 {
-    Edit1->setText(name);
+    Edit1->setText(platform::shown(name));
     panel_.fill(Table1.record());
     DrawMark(centre.x(), centre.y());
 }
@@ -240,11 +243,16 @@ void TForm18::Image1MouseDown(int X, int Y)
 void TForm18::Edit1KeyPress(QChar key)
 {
     if (key != QChar(13)) return;
-    // Not a name, but the code or full pinyin of exactly one point ("ST36",
-    // "zusanli"): that point's name goes into the box and is searched.
-    if (!Table1.lookup(Edit1->text()))
-        if (const auto name = records::nameForCodeOrPinyin(Edit1->text())) Edit1->setText(*name);
-    SearchPoint(Edit1->text());
+    // Not a name, but a name in traditional characters ("陰陵泉"), or the code or
+    // full pinyin of exactly one point ("ST36", "zusanli", whose name then goes
+    // into the box): that point's name is searched.
+    QString name = Edit1->text();
+    if (!Table1.lookup(name))
+        if (const auto typed = records::resolveTyped(name)) {
+            name = typed->name;
+            if (typed->replaceBox) Edit1->setText(platform::shown(name));
+        }
+    SearchPoint(name);
 }
 
 void TForm18::SearchPoint(const QString& typed)
@@ -298,8 +306,8 @@ QString TForm18::pointTip(int X, int Y)
         hit->mark ? platform::toQString(hit->mark->name) : Table1.record().text(Column::Name);
     const auto index = records::PointIndex::shared();
     const records::PointIndex::Point* p = index ? index->find(name) : nullptr;
-    if (!p) return name;
-    QStringList parts{name, records::PointIndex::joinedPinyin(p->pinyin()), p->code()};
+    if (!p) return platform::shown(name);
+    QStringList parts{platform::shown(name), records::PointIndex::joinedPinyin(p->pinyin()), p->code()};
     parts.removeAll(QString());
     return parts.join(u' ');
 }

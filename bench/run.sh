@@ -40,6 +40,11 @@ if command -v valgrind >/dev/null; then
   ir() { callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}'; }
   a=$(ir "$out/cg.100"); b=$(ir "$out/cg.200")
   echo "instructions per Enter lookup (found and not found, mixed): $(( (b - a) / 100 ))"
+  for n in 100 200; do
+    valgrind --tool=callgrind --callgrind-out-file="$out/tw.$n" \
+      --toggle-collect='records::TForm2::Edit6KeyPress(QChar)' "$bin/bench-lookup" "$n" tw >/dev/null 2>&1
+  done
+  echo "instructions per Enter lookup in 繁體 (the same, fields shown in traditional characters): $(( ($(ir "$out/tw.200") - $(ir "$out/tw.100")) / 100 ))"
   # Moves: 100 more moves (and 10 more presses) between the two runs; presses
   # counted on their own.
   for n in 100 200; do

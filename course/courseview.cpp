@@ -1,6 +1,7 @@
 #include "courseview.h"
 
 #include "platform/errorreport.h"
+#include "platform/shown.h"
 #include "platform/strtoint.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
@@ -46,7 +47,7 @@ TForm19::TForm19()
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setGeometry(552, 41, 118, 24);
     for (const CourseEntry& e : kCourseCatalogue)
-        ComboBox1->addItem(platform::toQString(e.caption));
+        platform::addShownItem(ComboBox1, platform::toQString(e.caption));
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
     connect(ComboBox1, &QComboBox::activated, this,
@@ -59,6 +60,11 @@ TForm19::TForm19()
     Memo1->setFont(platform::pixelFont(platform::kTextFace, 13));
     Memo1->setPlainText(QStringLiteral("\n\n"));
 
+    // The course text follows the script.
+    connect(&platform::scriptNotifier(), &platform::ScriptNotifier::changed, this, [this] {
+        if (!courseText_.isNull()) Memo1->setPlainText(platform::shown(courseText_));
+    });
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
@@ -67,19 +73,28 @@ TForm19::TForm19()
 
 void TForm19::ComboBox1Click()
 {
+    // The box's text against each caption, as it is shown (and as it is held).
     const QString chosen = ComboBox1->currentText();
     const auto entry =
-        std::find_if(kCourseCatalogue.begin(), kCourseCatalogue.end(),
-                     [&](const CourseEntry& e) { return platform::toQString(e.caption) == chosen; });
+        std::find_if(kCourseCatalogue.begin(), kCourseCatalogue.end(), [&](const CourseEntry& e) {
+            const QString caption = platform::toQString(e.caption);
+            return caption == chosen || platform::shown(caption) == chosen;
+        });
     if (entry == kCourseCatalogue.end()) return;
-    Label3->setText(platform::toQString(entry->direction));
-    Memo1->setPlainText(platform::readGbkText(platform::toQString(entry->text)));
+    platform::setShownText(Label3, platform::toQString(entry->direction));
+    setCourseText(platform::readGbkText(platform::toQString(entry->text)));
     Image1->loadFromFile(platform::toQString(entry->picture),
                          QSize(kCoursePictureWidth, kCoursePictureHeight));
     if (entry == kCourseCatalogue.begin())
         drawLine(QColor(255, 0, 0), kLungOpeningStroke.x1, kLungOpeningStroke.y1, kLungOpeningStroke.x2,
                  kLungOpeningStroke.y2);
     StartCourse(entry->windows, entry->endNumber, platform::toQString(entry->startKey));
+}
+
+void TForm19::setCourseText(const QString& text)
+{
+    courseText_ = text;
+    Memo1->setPlainText(platform::shown(text));
 }
 
 void TForm19::StartCourse(std::span<const WindowSpec> windows, int endNumber, const QString& startKey)

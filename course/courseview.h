@@ -39,6 +39,8 @@ public:
     const CourseRow& lastRow() const { return row_; }
 
 private:
+    void setCourseText(const QString& text);
+    QString courseText_; // as read, in simplified characters
     // The tick's reading and drawing of the current row.
     void step();
     void drawLine(const QColor& colour, int x1, int y1, int x2, int y2);

@@ -1,6 +1,7 @@
 #include "pageview.h"
 
 #include "platform/errorreport.h"
+#include "platform/shown.h"
 #include "platform/text.h"
 
 #include <QContextMenuEvent>
@@ -94,7 +95,7 @@ QMenu* MeridianPageView::createNameMenu(QLabel* label) const
 {
     auto* menu = new QMenu;
     menu->setObjectName(QStringLiteral("NameMenu"));
-    addJumps(menu, label->text());
+    addJumps(menu, platform::sourceText(label));
     return menu;
 }
 
@@ -122,7 +123,8 @@ bool MeridianPageView::eventFilter(QObject* watched, QEvent* event)
 
 void MeridianPageView::PointNameClick(QLabel* label)
 {
-    ShowPoint(label->text());
+    // The label's name as the table holds it, whatever script shows it.
+    ShowPoint(platform::sourceText(label));
 }
 
 void MeridianPageView::ShowPoint(const QString& name)
@@ -138,7 +140,7 @@ void MeridianPageView::markShownName(const QString& name)
     // The name whose fields are shown stands out in the title's blue, underlined,
     // until another name's fields replace them.
     for (QLabel* l : names_) {
-        const bool shown = l->text() == name;
+        const bool shown = platform::sourceText(l) == name;
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, shown ? QColor(Qt::blue) : palette().color(QPalette::WindowText));
         l->setPalette(p);

@@ -1,5 +1,7 @@
 #include "errorreport.h"
 
+#include "script.h"
+
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QStringList>
@@ -54,7 +56,8 @@ void reportError(const QString& message)
     showing = true;
     shown = text;
     for (;;) {
-        QMessageBox box(QMessageBox::Critical, applicationTitle(), shown, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, platform::shown(applicationTitle()), platform::shown(shown),
+                        QMessageBox::Ok);
         box.setObjectName(QStringLiteral("ErrorReport"));
         box.setTextFormat(Qt::PlainText);
         box.exec();

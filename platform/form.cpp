@@ -1,5 +1,7 @@
 #include "form.h"
 
+#include "platform/shown.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QScreen>
@@ -74,7 +76,7 @@ QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int 
         p.setColor(QPalette::WindowText, colour);
         l->setPalette(p);
     }
-    l->setText(text);
+    setShownText(l, text);
     l->move(x, y);
     if (fixedSize.isValid())
         l->setFixedSize(fixedSize);

@@ -3,6 +3,7 @@
 #include "platform/datafile.h"
 #include "platform/error.h"
 #include "platform/form.h"
+#include "platform/shown.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +22,16 @@ namespace platform {
 HelpViewer::HelpViewer()
 {
     setObjectName(QStringLiteral("HelpViewer"));
-    setWindowTitle(QStringLiteral("帮助"));
+    setShownTitle(this, QStringLiteral("帮助"));
+    // In the other script the page is read again.
+    connect(&scriptNotifier(), &ScriptNotifier::changed, this, [this] {
+        if (file_.isEmpty()) return;
+        const QString again = file_;
+        file_.clear();
+        const bool open = isVisible();
+        showTopic(again, 0);
+        if (!open) hide();
+    });
     setFont(mixedFont(font()));
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -42,10 +52,10 @@ void HelpViewer::showTopic(const QString& file, int context)
             // Said in the viewer itself, below.
         }
         if (html.isEmpty()) {
-            setPlainText(QStringLiteral("无法读取帮助文件“%1”。").arg(file));
+            setPlainText(shown(QStringLiteral("无法读取帮助文件“%1”。")).arg(file));
             file_.clear(); // try again on the next request
         } else {
-            setHtml(html);
+            setHtml(shown(html));
         }
     }
     // Topic 0 is the contents, the top of the file.

@@ -19,12 +19,14 @@ enum class Column {
     Notes,
     Pinyin,
     Code,
+    Traditional,
+    HongKong,
     Figure,
     X,
     Y
 };
 
-inline constexpr std::array<std::u16string_view, 12> kColumnNames{
+inline constexpr std::array<std::u16string_view, 14> kColumnNames{
     u"穴名",   // point name, the key
     u"归经",   // meridian
     u"定位",   // location
@@ -34,12 +36,14 @@ inline constexpr std::array<std::u16string_view, 12> kColumnNames{
     u"附注",   // notes
     u"拼音",   // pinyin with tone marks, one syllable per character
     u"代码",   // standard code (LU1, EX-HN1 …)
+    u"繁体",   // the name in traditional characters, reviewed (後谿, 魚際)
+    u"港澳",   // its Hong Kong form where that differs, else empty
     u"图序",   // atlas figure number
     u"横座标", // x of the point's centre on that figure
     u"纵座标", // y of the point's centre
 };
 
-inline constexpr size_t kSourceColumnCount = 9;
+inline constexpr size_t kSourceColumnCount = 11;
 
 constexpr std::u16string_view columnName(Column c)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/errorreport.h"
 #include "platform/form.h"
+#include "platform/script.h"
 #include "records/pointindex.h"
 
 #include <QAbstractItemView>
@@ -30,7 +31,7 @@ PointCompletion::PointCompletion(QLineEdit* box, std::function<void()> enter)
 
 void PointCompletion::choose(const QModelIndex& index)
 {
-    box_->setText(index.data(Qt::UserRole).toString());
+    box_->setText(platform::shown(index.data(Qt::UserRole).toString()));
     // A choice is the user's Enter: the point shows at once.
     enter_();
 }
@@ -41,10 +42,13 @@ void PointCompletion::update(const QString& typed)
     // A table without pinyin or codes: the box works as before, without a list.
     const auto index = PointIndex::shared();
     if (!index) return;
-    for (const PointIndex::Point* p : index->candidates(typed, kMaxCandidates)) {
-        auto* item = new QStandardItem(QStringLiteral("%1  %2  %3")
-                                           .arg(p->name(), PointIndex::joinedPinyin(p->pinyin()), p->code())
-                                           .trimmed());
+    // A name typed in traditional characters finds its points as its simplified
+    // form does; the list shows the names in the script on screen.
+    for (const PointIndex::Point* p : index->candidates(platform::simplifiedOf(typed), kMaxCandidates)) {
+        auto* item = new QStandardItem(
+            QStringLiteral("%1  %2  %3")
+                .arg(platform::shown(p->name()), PointIndex::joinedPinyin(p->pinyin()), p->code())
+                .trimmed());
         item->setData(p->name(), Qt::UserRole);
         item->setEditable(false);
         model_.appendRow(item);

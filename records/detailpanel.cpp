@@ -1,5 +1,6 @@
 #include "detailpanel.h"
 
+#include "platform/shown.h"
 #include "records/pointindex.h"
 
 #include <algorithm>
@@ -20,11 +21,11 @@ QString DetailPanel::card() const
 {
     if (shown_.isEmpty()) return {};
     if (const auto index = PointIndex::shared())
-        if (const PointIndex::Point* p = index->find(shown_)) return PointIndex::card(*p);
+        if (const PointIndex::Point* p = index->find(shown_)) return PointIndex::card(*p, platform::shown);
     // A table without pinyin or codes: the name and the fields as shown.
-    QString out = shown_ + u'\n';
+    QString out = platform::shown(shown_) + u'\n';
     for (const Row& r : rows_)
-        out += toQString(columnName(r.column)) + u'：' + r.value->text() + u'\n';
+        out += platform::shown(toQString(columnName(r.column))) + u'：' + r.value->text() + u'\n';
     return out;
 }
 
@@ -39,7 +40,7 @@ void DetailPanel::fill(const AcupointRecord& record)
 {
     shown_.clear();
     for (Column c : fillOrder_)
-        field(c)->setText(record.text(c));
+        platform::setShownText(field(c), record.text(c));
     shown_ = record.text(Column::Name);
 }
 
@@ -47,15 +48,15 @@ void DetailPanel::clear()
 {
     shown_.clear();
     for (const Row& r : rows_)
-        r.value->clear();
+        platform::setShownText(r.value, QString());
 }
 
 void DetailPanel::message(const QString& text)
 {
     shown_.clear();
-    rows_.front().value->setText(text);
+    platform::setShownText(rows_.front().value, text);
     for (size_t i = 1; i < rows_.size(); ++i)
-        rows_[i].value->clear();
+        platform::setShownText(rows_[i].value, QString());
 }
 
 } // namespace records

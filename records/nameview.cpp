@@ -1,6 +1,7 @@
 #include "nameview.h"
 
 #include "platform/errorreport.h"
+#include "platform/script.h"
 #include "records/completion.h"
 #include "records/pointindex.h"
 
@@ -72,12 +73,13 @@ void TForm2::Edit6KeyPress(QChar key)
 {
     if (key != QChar(13)) return;
     bool found = Table1.lookup(Edit6->text());
-    // Not a name, but the code or full pinyin of exactly one point ("ST36",
-    // "zusanli"): that point, its name in the box.
+    // Not a name, but a name in traditional characters ("陰陵泉"), or the code or
+    // full pinyin of exactly one point ("ST36", "zusanli", whose name then goes
+    // into the box): that point.
     if (!found)
-        if (const auto name = nameForCodeOrPinyin(Edit6->text())) {
-            Edit6->setText(*name);
-            found = Table1.lookup(*name);
+        if (const auto typed = resolveTyped(Edit6->text())) {
+            if (typed->replaceBox) Edit6->setText(platform::shown(typed->name));
+            found = Table1.lookup(typed->name);
         }
     if (found)
         panel_.fill(Table1.record());

@@ -2,6 +2,7 @@
 
 #include "platform/datadir.h"
 #include "platform/error.h"
+#include "platform/script.h"
 #include "platform/text.h"
 #include "records/acupointtable.h"
 
@@ -172,23 +173,29 @@ const PointIndex::Point* PointIndex::byCodeOrPinyin(const QString& typed) const
     return found;
 }
 
-QString PointIndex::card(const Point& p)
+QString PointIndex::card(const Point& p, QString (*show)(const QString&))
 {
+    auto as = [show](const QString& s) { return show ? show(s) : s; };
     QStringList head;
-    for (const QString& part : {p.name(), joinedPinyin(p.pinyin()), p.code()})
+    for (const QString& part : {as(p.name()), joinedPinyin(p.pinyin()), p.code()})
         if (!part.isEmpty()) head << part;
     QString out = head.join(u' ') + u'\n';
     for (Column c : {Column::Meridian, Column::Location, Column::Indications, Column::Technique,
                      Column::Category, Column::Notes})
-        out += platform::toQString(columnName(c)) + u'：' + p.text(c) + u'\n';
+        out += as(platform::toQString(columnName(c))) + u'：' + as(p.text(c)) + u'\n';
     return out;
 }
 
-std::optional<QString> nameForCodeOrPinyin(const QString& typed)
+std::optional<TypedName> resolveTyped(const QString& typed)
 {
     const auto index = PointIndex::shared();
     if (!index || index->find(typed)) return std::nullopt;
-    if (const PointIndex::Point* p = index->byCodeOrPinyin(typed)) return p->name();
+    // A name typed in traditional characters: the reviewed names first, then
+    // character by character.
+    if (const QString simplified = platform::simplifiedOf(typed);
+        simplified != typed && index->find(simplified))
+        return TypedName{simplified, false};
+    if (const PointIndex::Point* p = index->byCodeOrPinyin(typed)) return TypedName{p->name(), true};
     return std::nullopt;
 }
 

@@ -57,7 +57,8 @@ public:
 
     // "足三里 zúsānlǐ ST36" and the six fields, one "归经：…" line each: what
     // "复制全部" copies.
-    static QString card(const Point& p);
+    // `show` gives each text as shown (the script's forms); by default as stored.
+    static QString card(const Point& p, QString (*show)(const QString&) = nullptr);
     // "zú sān lǐ" -> "zúsānlǐ"
     static QString joinedPinyin(const QString& pinyin);
 
@@ -71,8 +72,13 @@ private:
 };
 
 // The point that a typed text stands for, when the text is no point's name but
-// the code or full pinyin of exactly one point (see byCodeOrPinyin); otherwise
-// nothing, and the caller goes on with the text as typed.
-std::optional<QString> nameForCodeOrPinyin(const QString& typed);
+// a name typed in traditional characters (陰陵泉), or the code or full pinyin of
+// exactly one point (see byCodeOrPinyin); otherwise nothing, and the caller
+// goes on with the text as typed.
+struct TypedName {
+    QString name;    // simplified, as the table holds it
+    bool replaceBox; // a code or pinyin: the box should show the name instead
+};
+std::optional<TypedName> resolveTyped(const QString& typed);
 
 } // namespace records

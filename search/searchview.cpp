@@ -3,6 +3,7 @@
 #include "atlas/figures.h"
 #include "platform/errorreport.h"
 #include "platform/form.h"
+#include "platform/shown.h"
 #include "platform/text.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ namespace search {
 using records::Column;
 
 namespace {
+
+using platform::shown;
 
 QString fieldName(Column c)
 {
@@ -97,7 +100,7 @@ public:
         const records::PointIndex::Point& p = *hit->point;
         QStringList parts{p.name(), p.code(), p.text(Column::Meridian)};
         parts.removeAll(QString());
-        const QString head = parts.join(QStringLiteral("　"));
+        const QString head = shown(parts.join(QStringLiteral("　")));
         QList<QTextLayout::FormatRange> headFormats;
         QTextLayout::FormatRange name{0, int(p.name().size()), matchFormat()};
         name.format.setFontUnderline(hit->shown().tier < Tier::Category);
@@ -107,7 +110,7 @@ public:
         const Snippet s = snippetOf(*hit);
         QList<QTextLayout::FormatRange> formats;
         if (s.length > 0) formats << QTextLayout::FormatRange{s.start, s.length, matchFormat()};
-        draw(painter, s.text, formats, QRect(r.left(), r.top() + line, r.width(), line), option.font);
+        draw(painter, shown(s.text), formats, QRect(r.left(), r.top() + line, r.width(), line), option.font);
         painter->restore();
     }
 
@@ -235,17 +238,18 @@ std::map<int, QStringList> figuresOf(const std::vector<Hit>& hits)
 SearchView::SearchView(Jumps jumps) : jumps_(std::move(jumps))
 {
     setObjectName(QStringLiteral("SearchView"));
-    setWindowTitle(QStringLiteral("穴位检索"));
+    platform::setShownTitle(this, QStringLiteral("穴位检索"));
     auto* central = new QWidget;
     setCentralWidget(central);
     auto* layout = new QVBoxLayout(central);
 
     auto* queryRow = new QHBoxLayout;
-    auto* queryLabel = new QLabel(QStringLiteral("检索(&S)："));
+    auto* queryLabel = new QLabel;
+    platform::setShownText(queryLabel, QStringLiteral("检索(&S)："));
     query_ = new QLineEdit;
     query_->setObjectName(QStringLiteral("SearchBox"));
     query_->setPlaceholderText(
-        QStringLiteral("穴名、拼音、代码、经名、特定穴或病证，如“牙痛”“募穴”“肺经 咳嗽”"));
+        shown(QStringLiteral("穴名、拼音、代码、经名、特定穴或病证，如“牙痛”“募穴”“肺经 咳嗽”")));
     query_->setClearButtonEnabled(true);
     queryLabel->setBuddy(query_);
     queryRow->addWidget(queryLabel);
@@ -278,8 +282,10 @@ SearchView::SearchView(Jumps jumps) : jumps_(std::move(jumps))
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const QString& text, const QKeySequence& key,
                       const std::function<void(const QString&)>* to) {
-        auto* b =
-            new QPushButton(QStringLiteral("%1（%2）").arg(text, key.toString(QKeySequence::NativeText)));
+        auto* b = new QPushButton(
+            shown(QStringLiteral("%1（%2）").arg(text, key.toString(QKeySequence::NativeText))));
+        b->setProperty("mzSource",
+                       QStringLiteral("%1（%2）").arg(text, key.toString(QKeySequence::NativeText)));
         b->setObjectName(QLatin1String(name));
         b->setEnabled(false);
         buttons->addWidget(b);
@@ -300,7 +306,8 @@ SearchView::SearchView(Jumps jumps) : jumps_(std::move(jumps))
     split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
 
-    auto* figuresLabel = new QLabel(QStringLiteral("结果所在的图（回车或单击在图谱中标出全部）(&F)："));
+    auto* figuresLabel = new QLabel;
+    platform::setShownText(figuresLabel, QStringLiteral("结果所在的图（回车或单击在图谱中标出全部）(&F)："));
     figures_ = new QListWidget;
     figures_->setObjectName(QStringLiteral("SearchFigures"));
     figures_->setFlow(QListView::LeftToRight);
@@ -311,6 +318,15 @@ SearchView::SearchView(Jumps jumps) : jumps_(std::move(jumps))
     layout->addWidget(figures_);
 
     query_->installEventFilter(this);
+    // In the other script the status, figures, list and detail are shown again.
+    connect(&platform::scriptNotifier(), &platform::ScriptNotifier::changed, this, [this] {
+        query_->setPlaceholderText(
+            shown(QStringLiteral("穴名、拼音、代码、经名、特定穴或病证，如“牙痛”“募穴”“肺经 咳嗽”")));
+        const int row = results_->currentIndex().row();
+        platform::guarded([&] { update(query_->text()); });
+        if (row >= 0) choose(row);
+        results_->viewport()->update();
+    });
     connect(query_, &QLineEdit::textChanged, this,
             [this](const QString& text) { platform::guarded([&] { update(text); }); });
     connect(results_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -340,7 +356,7 @@ const Searcher* SearchView::searcher()
     if (!searcher_ && unavailable_.isEmpty()) {
         const auto index = records::PointIndex::shared();
         if (!index) {
-            unavailable_ = QStringLiteral("穴位资料中没有拼音和代码，无法检索。");
+            unavailable_ = shown(QStringLiteral("穴位资料中没有拼音和代码，无法检索。"));
             return nullptr;
         }
         Synonyms synonyms;
@@ -363,23 +379,26 @@ void SearchView::update(const QString& text)
 {
     const Searcher* s = searcher();
     model_.setResult(nullptr);
-    result_ = s ? s->search(text) : Result{};
+    // Terms typed in traditional characters search as their simplified forms.
+    result_ = s ? s->search(platform::simplifiedOf(text)) : Result{};
     model_.setResult(&result_);
     figures_->clear();
     QString status;
     if (!s)
         status = unavailable_;
     else if (result_.terms.isEmpty())
-        status = QStringLiteral("输入穴名、拼音、代码、经名、特定穴类别或病证，结果随输入显示。");
+        status = shown(QStringLiteral("输入穴名、拼音、代码、经名、特定穴类别或病证，结果随输入显示。"));
     else
-        status = QStringLiteral("找到 %1 个穴位。").arg(result_.hits.size());
+        status = shown(QStringLiteral("找到 %1 个穴位。")).arg(result_.hits.size());
     for (const auto& [term, others] : result_.added)
-        status += QStringLiteral("“%1”同时查找：%2。").arg(term, others.join(u'、'));
-    status_->setText(status + synonymsNote_);
+        status += shown(QStringLiteral("“%1”同时查找：%2。")).arg(shown(term), shown(others.join(u'、')));
+    status_->setText(status + shown(synonymsNote_));
     for (const auto& [n, names] : figuresOf(result_.hits)) {
         const atlas::AtlasFigure& f = atlas::kAtlasFigureTable[size_t(n - 1)];
-        auto* item = new QListWidgetItem(
-            QStringLiteral("%1 %2（%3）").arg(n).arg(platform::toQString(f.caption)).arg(names.size()));
+        auto* item = new QListWidgetItem(QStringLiteral("%1 %2（%3）")
+                                             .arg(n)
+                                             .arg(shown(platform::toQString(f.caption)))
+                                             .arg(names.size()));
         item->setData(Qt::UserRole, n);
         figures_->addItem(item);
     }
@@ -419,11 +438,15 @@ void SearchView::showDetail(const Hit* hit)
     for (const Match& m : hit->matches)
         words << m.word;
     const auto& p = *hit->point;
+    QStringList shownWords;
+    for (const QString& w : words)
+        shownWords << shown(w);
     QString html = QStringLiteral("<p style='font-size:large'><b>%1</b>　%2　%3</p>")
-                       .arg(marked(p.name(), words), escaped(pinyinOf(p)), escaped(p.code()));
+                       .arg(marked(shown(p.name()), shownWords), escaped(pinyinOf(p)), escaped(p.code()));
     for (Column c : {Column::Meridian, Column::Location, Column::Indications, Column::Technique,
                      Column::Category, Column::Notes})
-        html += QStringLiteral("<p><b>%1</b>：%2</p>").arg(fieldName(c), marked(p.text(c), words));
+        html += QStringLiteral("<p><b>%1</b>：%2</p>")
+                    .arg(shown(fieldName(c)), marked(shown(p.text(c)), shownWords));
     detail_->setHtml(html);
 }
 

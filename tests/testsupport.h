@@ -3,6 +3,7 @@
 // Helpers shared by the test suites: fixture tables, typing Chinese text, and
 // answering the modal boxes a handler opens.
 
+#include "records/columns.h"
 #include "tools/acupointsources.h"
 
 #include <QAbstractButton>
@@ -23,7 +24,7 @@ inline tools::PointRow row(const QString& name, const QString& meridian = {}, co
                            const QString& category = {}, const QString& notes = {})
 {
     QStringList fields{name, meridian, location, indications, technique, category, notes};
-    while (fields.size() < 12)
+    while (fields.size() < qsizetype(records::kColumnNames.size()))
         fields << QString();
     return {QStringLiteral("fixture"), 0, fields};
 }

@@ -10,9 +10,9 @@ class TestAcupointSources : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
-    const QString header = QStringLiteral("穴名\t归经\t定位\t主治\t操作\t特定穴\t附注\t拼音\t代码\n");
+    const QString header = QStringLiteral("穴名\t归经\t定位\t主治\t操作\t特定穴\t附注\t拼音\t代码\t繁体\t港澳\n");
 
-    static QString line(const QString& name, int columns = 9)
+    static QString line(const QString& name, int columns = 11)
     {
         QStringList f{name};
         while (f.size() < columns)
@@ -44,12 +44,12 @@ private slots:
         QTest::newRow("trailing blank") << (ok + line(QStringLiteral("云门 "))).toUtf8() << ":3: column 穴名";
         QTest::newRow("carriage return")
             << (header + line(QStringLiteral("中府")).replace(u'\n', QStringLiteral("\r\n"))).toUtf8()
-            << ":2: column 代码 holds a control character";
+            << ":2: column 港澳 holds a control character";
         QTest::newRow("wrong header") << line(QStringLiteral("中府")).toUtf8() << ":1: the header must be";
         QTest::newRow("no header") << QByteArray("# only a comment\n") << "no header line";
         QTest::newRow("not UTF-8") << (header.toUtf8() + "\xd6\xd0\xb8\xae\tx\n") << "not valid UTF-8";
         QTest::newRow("outside GBK")
-            << (ok + QStringLiteral("地仓\tx\tx\t口眼㖞斜\tx\tx\tx\tx\tx\n")).toUtf8()
+            << (ok + QStringLiteral("地仓\tx\tx\t口眼㖞斜\tx\tx\tx\tx\tx\tx\tx\n")).toUtf8()
             << ":3: column 主治 holds “㖞” (U+359e), which GBK cannot encode";
         QTest::newRow("no final line end")
             << (ok + line(QStringLiteral("云门"))).toUtf8().chopped(1) << "no line end";
@@ -106,7 +106,7 @@ private slots:
             {write(QStringLiteral("lu.tsv"),
                    (header + line(QStringLiteral("中府")) + line(QStringLiteral("云门"))).toUtf8())});
         QCOMPARE(rows.size(), size_t(2));
-        QCOMPARE(rows[0].fields.size(), 12);
+        QCOMPARE(rows[0].fields.size(), qsizetype(records::kColumnNames.size()));
         try {
             tools::placeAcupoints(
                 rows, {write(QStringLiteral("fig02.tsv"), fig02), write(QStringLiteral("fig03.tsv"), fig03)});
@@ -122,7 +122,7 @@ private slots:
             {write(QStringLiteral("lu.tsv"), (header + line(QStringLiteral("中府"))).toUtf8())});
         tools::placeAcupoints(
             rows, {write(QStringLiteral("fig12.tsv"), "# 注\n穴名\t横座标\t纵座标\n中府\t134\t98\n")});
-        QCOMPARE(rows[0].fields.mid(9),
+        QCOMPARE(rows[0].fields.mid(int(records::Column::Figure)),
                  (QStringList{QStringLiteral("12"), QStringLiteral("134"), QStringLiteral("98")}));
     }
 

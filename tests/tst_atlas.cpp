@@ -80,9 +80,9 @@ class TestAtlas : public QObject {
         tools::PointRow r = testsupport::row(name, QStringLiteral("经"), name + QStringLiteral("的定位"),
                                              name + QStringLiteral("的主治"), QStringLiteral("操作"),
                                              QStringLiteral("特定穴"), QStringLiteral("附注"));
-        r.fields[9] = figure;
-        r.fields[10] = x;
-        r.fields[11] = y;
+        r.fields[int(records::Column::Figure)] = figure;
+        r.fields[int(records::Column::X)] = x;
+        r.fields[int(records::Column::Y)] = y;
         return r;
     }
     static tools::PointRow longNotes()
@@ -371,9 +371,9 @@ private slots:
             QVERIFY(image.save(dir_.filePath(QString::fromLatin1(file))));
         }
         tools::PointRow bad = testsupport::row(QStringLiteral("坏点"));
-        bad.fields[9] = QStringLiteral("2");
-        bad.fields[10] = QStringLiteral("x1");
-        bad.fields[11] = QStringLiteral("5");
+        bad.fields[int(records::Column::Figure)] = QStringLiteral("2");
+        bad.fields[int(records::Column::X)] = QStringLiteral("x1");
+        bad.fields[int(records::Column::Y)] = QStringLiteral("5");
         testsupport::writeTable(dir_.path(), {bad});
         platform::setDataDirectory(dir_.path());
         QVERIFY(QDir::setCurrent(dir_.path()));

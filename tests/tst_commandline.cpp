@@ -80,6 +80,12 @@ private slots:
         QTest::newRow("--show") << list({"--show", "合谷"}) << 0 << "归经: 手阳明大肠经\n";
         QTest::newRow("--show a code") << list({"--show", "ST36"}) << 0 << "穴名: 足三里\n";
         QTest::newRow("--show an unknown point") << list({"--show", "无此穴"}) << 1 << "无此穴";
+        QTest::newRow("--show a name typed in traditional characters")
+            << list({"--show", "陰陵泉"}) << 0 << "穴名: 阴陵泉\n";
+        QTest::newRow("--traditional --show")
+            << list({"--traditional", "--show", "合谷"}) << 0 << "歸經: 手陽明大腸經\n";
+        QTest::newRow("--traditional --search")
+            << list({"--traditional", "--search", "不寐"}) << 0 << "神門\tHT7\t手少陰心經\t主治：";
     }
     void commandsRunWithoutADisplay()
     {

@@ -2,6 +2,8 @@
 #include "course/catalogue.h"
 #include "platform/datadir.h"
 #include "platform/form.h"
+#include "platform/script.h"
+#include "platform/shown.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
 #include "records/completion.h"
@@ -92,13 +94,21 @@ private slots:
         QCOMPARE(index.points().size(), size_t(406));
         for (const auto& p : index.points()) {
             for (const QString& column : p.columns)
-                if (&column != &p.pinyin()) check(p.name(), column, valueFont());
+                if (&column != &p.pinyin()) {
+                    check(p.name(), column, valueFont());
+                    // and as 繁體 shows them
+                    for (platform::Script s : {platform::Script::Taiwan, platform::Script::HongKong})
+                        check(p.name(), platform::shown(column, s), valueFont());
+                }
             check(p.name(), p.name() + p.pinyin() + p.code(), listFont);
         }
         // The course texts, as the program reads them.
         for (const course::CourseEntry& e : course::kCourseCatalogue) {
             const QString file = platform::toQString(e.text);
-            check(file, platform::readGbkText(file), valueFont());
+            const QString text = platform::readGbkText(file);
+            check(file, text, valueFont());
+            for (platform::Script s : {platform::Script::Taiwan, platform::Script::HongKong})
+                check(file, platform::shown(text, s), valueFont());
         }
         // The help.
         QFile help(QStringLiteral("qmhelp.hlp"));
@@ -109,22 +119,29 @@ private slots:
         // Every caption, label, menu item and list entry of every window.
         app::WindowSet windows;
         windows.create();
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            const QString where = top->objectName();
-            check(where, top->windowTitle(), QApplication::font());
-            for (auto* l : top->findChildren<QLabel*>())
-                check(where, l->text(), l->font());
-            for (auto* m : top->findChildren<QMenu*>()) {
-                check(where, m->title(), m->font());
-                for (QAction* a : m->actions())
-                    check(where, a->text(), m->font());
+        windows.find(u"SearchView"); // made on first use
+        // In each script.
+        for (platform::Script s :
+             {platform::Script::Simplified, platform::Script::Taiwan, platform::Script::HongKong}) {
+            platform::showIn(s);
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                const QString where = top->objectName();
+                check(where, top->windowTitle(), QApplication::font());
+                for (auto* l : top->findChildren<QLabel*>())
+                    check(where, l->text(), l->font());
+                for (auto* m : top->findChildren<QMenu*>()) {
+                    check(where, m->title(), m->font());
+                    for (QAction* a : m->actions())
+                        check(where, a->text(), m->font());
+                }
+                for (auto* b : top->findChildren<QAbstractButton*>())
+                    check(where, b->text(), b->font());
+                for (auto* c : top->findChildren<QComboBox*>())
+                    for (int i = 0; i < c->count(); ++i)
+                        check(where, c->itemText(i), c->font());
             }
-            for (auto* b : top->findChildren<QAbstractButton*>())
-                check(where, b->text(), b->font());
-            for (auto* c : top->findChildren<QComboBox*>())
-                for (int i = 0; i < c->count(); ++i)
-                    check(where, c->itemText(i), c->font());
         }
+        platform::showIn(platform::Script::Simplified);
         QStringList report;
         for (const auto& [c, where] : missing_)
             report << QStringLiteral("U+%1 %2 in %3")

@@ -1,0 +1,190 @@
+#include "script.h"
+
+#include "datadir.h"
+#include "datafile.h"
+#include "error.h"
+
+#include <QDir>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct Forms {
+    QString taiwan, hongKong;
+};
+
+// The tables of traditional forms, each read once: what the windows show
+// from the start, and the data's texts, read when the first is shown.
+struct Table {
+    QHash<QString, Forms> texts;
+    QHash<QChar, Forms> characters;
+    QHash<QString, QString> back; // traditional -> simplified
+};
+
+Script& current()
+{
+    static Script s = Script::Simplified;
+    return s;
+}
+
+std::unique_ptr<Table>& loaded()
+{
+    static std::unique_ptr<Table> t;
+    return t;
+}
+
+std::unique_ptr<Table>& loadedTexts()
+{
+    static std::unique_ptr<Table> t;
+    return t;
+}
+
+QString unescaped(QStringView s)
+{
+    if (!s.contains(u'\\')) return s.toString();
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != u'\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        const QChar e = s[++i];
+        out += e == u'n' ? QChar(u'\n') : e == u't' ? QChar(u'\t') : e == u'r' ? QChar(u'\r') : e;
+    }
+    return out;
+}
+
+std::unique_ptr<Table> read(const QString& name)
+{
+    const QString path = QDir(dataDirectory()).filePath(name);
+    const QString text = QString::fromUtf8(readDataFile(path, kHelpCap, QStringLiteral("繁体对照表")));
+    auto made = std::make_unique<Table>();
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        const QList<QStringView> f = line.split(u'\t');
+        if (f.size() != 4 || f[0].size() != 1)
+            throw Error(QStringLiteral("繁体对照表 %1 的格式不对").arg(path));
+        switch (f[0].front().unicode()) {
+        case u's':
+            made->texts.insert(unescaped(f[1]), {unescaped(f[2]), unescaped(f[3])});
+            break;
+        case u'c':
+            if (f[1].size() == 1) made->characters.insert(f[1].front(), {f[2].toString(), f[3].toString()});
+            break;
+        case u'r':
+            made->back.insert(f[2].toString(), f[1].toString());
+            break;
+        default:
+            throw Error(QStringLiteral("繁体对照表 %1 的格式不对").arg(path));
+        }
+    }
+    return made;
+}
+
+const Table& table()
+{
+    auto& t = loaded();
+    if (!t) t = read(QStringLiteral("traditional.tsv"));
+    return *t;
+}
+
+// The data's texts; an empty table when they cannot be read (the texts are
+// then shown character by character).
+const Table& texts()
+{
+    auto& t = loadedTexts();
+    if (!t) {
+        try {
+            t = read(QStringLiteral("traditional-texts.tsv"));
+        } catch (const Error&) {
+            t = std::make_unique<Table>();
+        }
+    }
+    return *t;
+}
+
+} // namespace
+
+Script script()
+{
+    return current();
+}
+
+void setScript(Script s)
+{
+    if (s != Script::Simplified) table(); // raises before anything changes
+    current() = s;
+}
+
+Script scriptOf(const QLocale& locale)
+{
+    if (locale.language() != QLocale::Chinese) return Script::Simplified;
+    switch (locale.territory()) {
+    case QLocale::HongKong:
+    case QLocale::Macau:
+        return Script::HongKong;
+    case QLocale::Taiwan:
+        return Script::Taiwan;
+    default:
+        return locale.script() == QLocale::TraditionalChineseScript ? Script::Taiwan : Script::Simplified;
+    }
+}
+
+QString shown(const QString& simplified, Script s)
+{
+    if (s == Script::Simplified) return simplified;
+    if (std::none_of(simplified.begin(), simplified.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
+        return simplified; // nothing Chinese: nothing to show otherwise
+    const Table& t = table();
+    const auto pick = [s](const Forms& f) -> const QString& {
+        return s == Script::Taiwan ? f.taiwan : f.hongKong;
+    };
+    if (const auto it = t.texts.constFind(simplified); it != t.texts.cend()) return pick(*it);
+    if (const Table& d = texts(); !d.texts.isEmpty())
+        if (const auto it = d.texts.constFind(simplified); it != d.texts.cend()) return pick(*it);
+    QString out;
+    out.reserve(simplified.size());
+    for (QChar c : simplified) {
+        const auto it = c.unicode() >= 0x2E80 ? t.characters.constFind(c) : t.characters.cend();
+        if (it == t.characters.cend())
+            out += c;
+        else
+            out += pick(*it);
+    }
+    return out;
+}
+
+QString shown(const QString& simplified)
+{
+    return shown(simplified, current());
+}
+
+QString simplifiedOf(const QString& typed)
+{
+    bool chinese = false;
+    for (QChar c : typed)
+        chinese = chinese || c.unicode() >= 0x2E80;
+    if (!chinese) return typed;
+    const Table* found = nullptr;
+    try {
+        found = &table();
+    } catch (const Error&) {
+        return typed; // without the table, typing works as it does in 简体
+    }
+    const Table& t = *found;
+    if (const auto it = t.back.constFind(typed); it != t.back.cend()) return *it;
+    QString out;
+    out.reserve(typed.size());
+    for (QChar c : typed)
+        out += c.unicode() >= 0x2E80 ? t.back.value(QString(c), QString(c)) : QString(c);
+    return out;
+}
+
+} // namespace platform
