@@ -1,10 +1,24 @@
+#include "platform/error.h"
+#include "practice/progressstore.h"
 #include "practice/schedule.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 
 using practice::Progress;
+using practice::ProgressStore;
 using practice::Round;
 
 namespace practice {
@@ -41,6 +55,53 @@ std::map<QString, Progress> replay(const QString& history)
         }
     }
     return records;
+}
+
+// The first value a query on the file answers, as text; the engine's message
+// when the file cannot be opened or the query fails.
+QString firstValue(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    const QString value = rc == SQLITE_ROW
+                              ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+                              : QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+bool execOn(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The files set aside in `dir`, without their logs.
+QStringList setAside(const QString& dir)
+{
+    QStringList files = QDir(dir).entryList({QStringLiteral("practice.db.broken-*")}, QDir::Files);
+    files.removeIf([](const QString& f) { return f.endsWith(u"-wal") || f.endsWith(u"-shm"); });
+    return files;
 }
 
 } // namespace
@@ -170,6 +231,219 @@ private slots:
         QCOMPARE(round.right(), right);
         QCOMPARE(round.bestStreak(), bestStreak);
         QCOMPARE(round.streak(), streak);
+    }
+
+    void progressSurvivesARestart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("学习/记录/practice.db"));
+        // Names are data: quotes and SQL in one must be stored like any other.
+        const QString odd = QStringLiteral("'; DROP TABLE progress; --");
+        const QString zhongfu = QStringLiteral("中府"), yunmen = QStringLiteral("云门");
+        const qint64 start = QDateTime::currentMSecsSinceEpoch();
+        {
+            ProgressStore store(path);
+            QVERIFY2(store.notice().isEmpty(), qPrintable(store.notice()));
+            QVERIFY(!store.inMemory());
+            QCOMPARE(store.session(), 0);
+            QCOMPARE(store.startSession(), 1);
+            store.record(zhongfu, true);
+            store.record(yunmen, false);
+            store.record(odd, true);
+            QCOMPARE(store.startSession(), 2);
+            store.record(zhongfu, true);
+        }
+        const qint64 end = QDateTime::currentMSecsSinceEpoch();
+        QCOMPARE(firstValue(path, "PRAGMA journal_mode"), QStringLiteral("wal"));
+        QCOMPARE(firstValue(path, "PRAGMA user_version"), QString::number(ProgressStore::kFormat));
+
+        ProgressStore store(path);
+        QVERIFY2(store.notice().isEmpty(), qPrintable(store.notice()));
+        QCOMPARE(store.session(), 2);
+        const Progress z = store.progress(zhongfu);
+        QCOMPARE(z, (Progress{2, 4, 2, 0, z.last}));
+        QVERIFY(z.last >= start && z.last <= end);
+        QCOMPARE(store.progress(yunmen), (Progress{1, 1, 0, 1, store.progress(yunmen).last}));
+        QCOMPARE(store.progress(odd), (Progress{1, 2, 1, 0, store.progress(odd).last}));
+        QCOMPARE(store.progress(QStringLiteral("天府")), Progress{});
+        const auto all = store.all();
+        QCOMPARE(all.size(), size_t(3));
+        QCOMPARE(all.at(zhongfu), z);
+
+        store.reset();
+        QCOMPARE(store.session(), 0);
+        QVERIFY(store.all().empty());
+        ProgressStore again(path);
+        QCOMPARE(again.session(), 0);
+        QVERIFY(again.all().empty());
+    }
+
+    void theDefaultPathIsInTheUserDataLocationAndNotMadeUntilOpened()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const QString path = ProgressStore::defaultPath();
+        QCOMPARE(path, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                           QStringLiteral("/practice.db"));
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void brokenFilesAreSetAside_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("said"); // in the notice
+        QTest::newRow("truncated") << "truncated" << QStringLiteral("已损坏");
+        QTest::newRow("garbage bytes, with a log beside them")
+            << "garbage" << QStringLiteral("不是数据库文件");
+        QTest::newRow("a newer format") << "newer" << QStringLiteral("由较新版本的程序写成");
+        QTest::newRow("another program's database") << "foreign" << QStringLiteral("不是本程序的练习记录");
+    }
+    void brokenFilesAreSetAside()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("practice.db"));
+        {
+            ProgressStore store(path);
+            store.startSession();
+            for (int i = 0; i < 20; ++i)
+                store.record(QStringLiteral("穴位%1").arg(i), i % 2 == 0);
+        }
+        const QByteArray log = "a log that must not be replayed into the fresh file";
+        if (damage == u"truncated") {
+            QFile f(path);
+            QVERIFY(f.resize(f.size() / 2));
+        } else if (damage == u"garbage") {
+            QByteArray bytes(8192, '\0');
+            QRandomGenerator noise(20240611);
+            for (char& c : bytes)
+                c = char(noise.bounded(256));
+            QVERIFY(write(path, bytes));
+        } else if (damage == u"newer") {
+            QVERIFY(execOn(path, "PRAGMA user_version = 99"));
+        } else {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(execOn(path, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine')"));
+        }
+        // The checks the other tests rely on do fail on such files.
+        if (damage == u"truncated" || damage == u"garbage")
+            QVERIFY(firstValue(path, "PRAGMA integrity_check") != u"ok");
+        if (damage == u"newer") QCOMPARE(firstValue(path, "PRAGMA user_version"), QStringLiteral("99"));
+        // After the check: a connection that closes normally deletes a log it cannot use.
+        if (damage == u"garbage") QVERIFY(write(path + QStringLiteral("-wal"), log));
+        const QByteArray damaged = contents(path);
+
+        {
+            ProgressStore store(path);
+            QVERIFY(!store.inMemory());
+            const QStringList aside = setAside(dir.path());
+            QCOMPARE(aside.size(), 1);
+            QVERIFY2(QRegularExpression(QStringLiteral("^practice\\.db\\.broken-\\d{8}-\\d{6}$"))
+                         .match(aside[0])
+                         .hasMatch(),
+                     qPrintable(aside[0]));
+            const QString notice = store.notice();
+            QVERIFY2(notice.startsWith(QStringLiteral("练习记录文件") + said) &&
+                         notice.contains(QStringLiteral("已改名保存为 ") +
+                                         QDir::toNativeSeparators(dir.filePath(aside[0]))) &&
+                         notice.endsWith(QStringLiteral("练习将从头开始。")),
+                     qPrintable(notice));
+            // Kept as it was, beside its log.
+            QCOMPARE(contents(dir.filePath(aside[0])), damaged);
+            if (damage == u"garbage")
+                QCOMPARE(contents(dir.filePath(aside[0] + QStringLiteral("-wal"))), log);
+            // Practice starts afresh.
+            QCOMPARE(store.session(), 0);
+            QVERIFY(store.all().empty());
+            QCOMPARE(store.startSession(), 1);
+            store.record(QStringLiteral("中府"), true);
+        }
+        // Said once: the fresh file opens quietly, and nothing more is set aside.
+        ProgressStore again(path);
+        QVERIFY2(again.notice().isEmpty(), qPrintable(again.notice()));
+        QCOMPARE(again.progress(QStringLiteral("中府")).right, 1);
+        QCOMPARE(setAside(dir.path()).size(), 1);
+    }
+
+    void anUnwritableLocationKeepsProgressInMemory_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a file where a folder should be") << "file";
+        QTest::newRow("a folder where the file should be") << "folder";
+        QTest::newRow("a read-only folder") << "read-only";
+    }
+    void anUnwritableLocationKeepsProgressInMemory()
+    {
+        QFETCH(QString, where);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString path = dir.filePath(QStringLiteral("practice.db"));
+        const QByteArray text = "not a folder";
+        if (where == u"file") {
+            QVERIFY(write(dir.filePath(QStringLiteral("记录")), text));
+            path = dir.filePath(QStringLiteral("记录/practice.db"));
+        } else if (where == u"folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            if (::geteuid() == 0) QSKIP("root writes into a read-only folder all the same");
+            const QString folder = dir.filePath(QStringLiteral("只读"));
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+            path = folder + QStringLiteral("/practice.db");
+        }
+        {
+            ProgressStore store(path);
+            QVERIFY(store.inMemory());
+            const QString notice = store.notice();
+            QVERIFY2(notice.startsWith(QStringLiteral("无法写入练习记录（")) &&
+                         notice.endsWith(QStringLiteral("），本次练习的进度只保存在内存中。")),
+                     qPrintable(notice));
+            // Practice goes on.
+            QCOMPARE(store.startSession(), 1);
+            store.record(QStringLiteral("中府"), false);
+            QCOMPARE(store.progress(QStringLiteral("中府")).wrong, 1);
+            QCOMPARE(store.all().size(), size_t(1));
+        }
+        // And nothing was written there.
+        if (where == u"file") QCOMPARE(contents(dir.filePath(QStringLiteral("记录"))), text);
+        if (where == u"folder") QVERIFY(QDir(path).isEmpty());
+        if (where == u"read-only") {
+            QVERIFY(!QFileInfo::exists(path));
+            QCOMPARE(::chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0755), 0);
+        }
+    }
+
+    void aFailedWriteRaisesAndChangesNothing()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("practice.db"));
+        const QString zhongfu = QStringLiteral("中府");
+        ProgressStore store(path);
+        store.startSession();
+        store.record(zhongfu, true);
+        const Progress before = store.progress(zhongfu);
+
+        // Another connection holds the write lock for longer than the store waits.
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QString message;
+        try {
+            store.record(zhongfu, true);
+        } catch (const platform::Error& e) {
+            message = e.message();
+        }
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(message, QStringLiteral("无法保存练习记录：文件正被其他程序占用"));
+        QCOMPARE(store.progress(zhongfu), before);
+
+        store.record(zhongfu, true);
+        QCOMPARE(store.progress(zhongfu).box, before.box + 1);
     }
 };
 
