@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -102,6 +103,14 @@ QStringList setAside(const QString& dir)
     QStringList files = QDir(dir).entryList({QStringLiteral("practice.db.broken-*")}, QDir::Files);
     files.removeIf([](const QString& f) { return f.endsWith(u"-wal") || f.endsWith(u"-shm"); });
     return files;
+}
+
+qint64 answersIn(const std::map<QString, Progress>& records)
+{
+    qint64 n = 0;
+    for (const auto& [name, p] : records)
+        n += p.right + p.wrong;
+    return n;
 }
 
 } // namespace
@@ -444,6 +453,81 @@ private slots:
 
         store.record(zhongfu, true);
         QCOMPARE(store.progress(zhongfu).box, before.box + 1);
+    }
+
+    // A writer killed at a random moment loses no answer it had committed, and
+    // leaves a sound file that opens as a store.
+    void aKilledWriterLosesNoCommittedAnswer()
+    {
+        const QString writer = QStringLiteral(MZ_BIN_DIR "/practice-writer");
+        QVERIFY2(QFileInfo(writer).isExecutable(), qPrintable(writer));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("practice.db"));
+
+        constexpr int kRuns = 25;
+        qint64 stored = 0, reported = 0, lost = 0, unreported = 0;
+        int failedOpens = 0, runsWithAnswers = 0;
+        QStringList problems;
+        for (int run = 1; run <= kRuns; ++run) {
+            QProcess process;
+            process.start(writer, {path});
+            QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+            QTest::qWait(int(QRandomGenerator::global()->bounded(30, 301)));
+            process.kill();
+            QVERIFY(process.waitForFinished(5000));
+            QVERIFY2(process.exitStatus() == QProcess::CrashExit, process.readAllStandardError().constData());
+
+            // The last whole line is the count of answers committed.
+            const QByteArray out = process.readAllStandardOutput();
+            qint64 printed = 0;
+            if (const qsizetype end = out.lastIndexOf('\n'); end >= 0) {
+                const qsizetype begin = out.lastIndexOf('\n', end - 1) + 1;
+                printed = out.mid(begin, end - begin).toLongLong();
+            }
+            reported += printed;
+            if (printed > 0) ++runsWithAnswers;
+            if (!QFileInfo::exists(path) && printed == 0) continue; // killed before it made the file
+
+            const QString integrity = firstValue(path, "PRAGMA integrity_check");
+            QString counted = firstValue(path, "SELECT coalesce(sum(\"right\" + wrong), 0) FROM progress");
+            // Killed before its first commit, the file has no tables yet.
+            if (counted == u"error: no such table: progress" && stored == 0 && printed == 0)
+                counted = QStringLiteral("0");
+            bool isNumber = false;
+            const qint64 now = counted.toLongLong(&isNumber);
+            const ProgressStore store(path);
+            if (integrity != u"ok" || !isNumber || !store.notice().isEmpty() || store.inMemory() ||
+                !setAside(dir.path()).isEmpty()) {
+                ++failedOpens;
+                problems
+                    << QStringLiteral("run %1: %2; %3; %4").arg(run).arg(integrity, counted, store.notice());
+                break;
+            }
+            if (answersIn(store.all()) != now)
+                problems << QStringLiteral("run %1: the store reads %2 answers, the file %3")
+                                .arg(run)
+                                .arg(answersIn(store.all()))
+                                .arg(now);
+            // The answer being written when the writer died may or may not have been kept.
+            const qint64 added = now - stored;
+            if (added < printed) lost += printed - added;
+            if (added > printed + 1)
+                problems << QStringLiteral("run %1: %2 answers kept, %3 reported")
+                                .arg(run)
+                                .arg(added)
+                                .arg(printed);
+            if (added > printed) unreported += added - printed;
+            stored = now;
+        }
+        qInfo("%d runs (%d killed while answering), %lld answers reported, %lld kept in the file, "
+              "%lld lost, %lld kept but not yet reported, %d files failed to open",
+              kRuns, runsWithAnswers, reported, stored, lost, unreported, failedOpens);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QCOMPARE(failedOpens, 0);
+        QCOMPARE(lost, qint64(0));
+        // Otherwise nothing was tested.
+        QVERIFY(runsWithAnswers > kRuns / 2);
     }
 };
 
