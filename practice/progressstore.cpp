@@ -1,0 +1,440 @@
+#include "progressstore.h"
+
+#include "platform/datafile.h"
+#include "platform/error.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+namespace practice {
+
+namespace {
+
+struct CloseDb {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Db = std::unique_ptr<sqlite3, CloseDb>;
+
+// Another copy of the program may hold the file for the length of one answer;
+// a second is far longer than that and still short for someone waiting.
+constexpr int kBusyMs = 1000;
+
+// A failure of the engine: its primary result code, and the reason in the
+// learner's words.
+struct SqlFailure {
+    int code;
+    QString reason;
+};
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString reasonOf(sqlite3* db, int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满");
+    case SQLITE_READONLY:
+        return QStringLiteral("文件是只读的");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开或建立文件");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("没有写入权限");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写文件出错");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("文件正被其他程序占用");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("文件已损坏");
+    case SQLITE_NOTADB:
+        return QStringLiteral("不是数据库文件");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足");
+    default:
+        return QStringLiteral("数据库引擎出错（%1）")
+            .arg(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::number(rc));
+    }
+}
+
+[[noreturn]] void fail(sqlite3* db, int rc)
+{
+    throw SqlFailure{rc & 0xff, reasonOf(db, rc)};
+}
+
+void exec(sqlite3* db, const char* sql)
+{
+    if (const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK) fail(db, rc);
+}
+
+// One prepared statement; every value from outside goes in through bind().
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db)
+    {
+        if (const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); rc != SQLITE_OK) fail(db, rc);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int i, const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        check(sqlite3_bind_text(stmt_, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bind(int i, qint64 value)
+    {
+        check(sqlite3_bind_int64(stmt_, i, value));
+        return *this;
+    }
+    // True while there is a row to read.
+    bool step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) fail(db_, rc);
+        return false;
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    QString text(int column) const
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column)) : QString();
+    }
+
+private:
+    void check(int rc) const
+    {
+        if (rc != SQLITE_OK) fail(db_, rc);
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// BEGIN IMMEDIATE takes the write lock at once, so a transaction never fails
+// half-way because another copy of the program wrote first; rolled back unless
+// committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db_(db) { exec(db, "BEGIN IMMEDIATE"); }
+    ~Transaction()
+    {
+        if (!committed_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit()
+    {
+        exec(db_, "COMMIT");
+        committed_ = true;
+    }
+
+private:
+    sqlite3* db_;
+    bool committed_ = false;
+};
+
+qint64 queryInteger(sqlite3* db, const char* sql)
+{
+    Statement s(db, sql);
+    return s.step() ? s.integer(0) : 0;
+}
+
+QString queryText(sqlite3* db, const char* sql)
+{
+    Statement s(db, sql);
+    return s.step() ? s.text(0) : QString();
+}
+
+void createSchema(sqlite3* db)
+{
+    static_assert(ProgressStore::kFormat == 1, "the schema below is format 1");
+    Transaction t(db);
+    exec(db, "CREATE TABLE IF NOT EXISTS progress(name TEXT PRIMARY KEY, box INT NOT NULL, due INT NOT NULL,"
+             " \"right\" INT NOT NULL, wrong INT NOT NULL, last INT NOT NULL);"
+             "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT);"
+             "PRAGMA user_version = 1;");
+    t.commit();
+}
+
+int readSession(sqlite3* db)
+{
+    Statement s(db, "SELECT value FROM meta WHERE key = 'session'");
+    return s.step() ? s.text(0).toInt() : 0;
+}
+
+Progress progressAt(const Statement& s, int first)
+{
+    return {int(s.integer(first)), int(s.integer(first + 1)), int(s.integer(first + 2)),
+            int(s.integer(first + 3)), s.integer(first + 4)};
+}
+
+// Why a file cannot be used as it is.
+enum class Damage { Corrupt, NotADatabase, Newer, Foreign };
+struct Broken {
+    Damage damage;
+};
+struct Unwritable {
+    QString reason;
+};
+
+QString describe(Damage d)
+{
+    switch (d) {
+    case Damage::Corrupt:
+        return QStringLiteral("已损坏");
+    case Damage::NotADatabase:
+        return QStringLiteral("不是数据库文件");
+    case Damage::Newer:
+        return QStringLiteral("由较新版本的程序写成，本版本无法读取");
+    case Damage::Foreign:
+        return QStringLiteral("不是本程序的练习记录");
+    }
+    return {};
+}
+
+struct Opened {
+    Db db;
+    int session = 0;
+};
+
+// Opens the file as a store; raises Broken for a file to set aside, Unwritable
+// for a location that cannot hold one.
+Opened openOnDisk(const QString& path)
+{
+    if (path.isEmpty()) throw Unwritable{QStringLiteral("没有给出文件路径")};
+    // An absolute path, so that a name such as ":memory:" is a file like any other.
+    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder)) throw Unwritable{QStringLiteral("无法建立文件夹 %1").arg(native(folder))};
+    if (platform::fileKind(file) == platform::FileKind::NotRegular)
+        throw Unwritable{QStringLiteral("%1 不是普通文件").arg(native(file))};
+
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Opened opened{Db(raw)};
+    try {
+        if (rc != SQLITE_OK) fail(raw, rc);
+        sqlite3_extended_result_codes(raw, 1);
+        sqlite3_busy_timeout(raw, kBusyMs);
+        // Until the file is known to be sound, closing must not copy the log into
+        // it: a file set aside keeps its log beside it as it was.
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+        const qint64 version = queryInteger(raw, "PRAGMA user_version");
+        if (version > ProgressStore::kFormat) throw Broken{Damage::Newer};
+        if (queryText(raw, "PRAGMA quick_check") != u"ok") throw Broken{Damage::Corrupt};
+        // A database with tables but no format of ours belongs to something else: never write into it.
+        if (version == 0 && queryInteger(raw, "SELECT count(*) FROM sqlite_master") > 0)
+            throw Broken{Damage::Foreign};
+
+        // The log makes every commit atomic: a killed program leaves either the
+        // whole answer or none of it. FULL syncs the log at each commit, so an
+        // answer that record() has returned from also outlives a power cut; an
+        // answer takes a learner seconds, the sync a few milliseconds.
+        if (queryText(raw, "PRAGMA journal_mode = WAL") != u"wal")
+            throw Unwritable{QStringLiteral("%1 无法使用预写日志").arg(native(file))};
+        exec(raw, "PRAGMA synchronous = FULL");
+        if (version == 0) createSchema(raw);
+        try {
+            Statement probeProgress(raw, "SELECT name, box, due, \"right\", wrong, last FROM progress");
+            Statement probeMeta(raw, "SELECT key, value FROM meta");
+        } catch (const SqlFailure& f) {
+            if (f.code == SQLITE_ERROR) throw Broken{Damage::Foreign}; // no such table or column
+            throw;
+        }
+        opened.session = readSession(raw);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    } catch (const SqlFailure& f) {
+        if (f.code == SQLITE_CORRUPT) throw Broken{Damage::Corrupt};
+        if (f.code == SQLITE_NOTADB) throw Broken{Damage::NotADatabase};
+        throw Unwritable{QStringLiteral("%1：%2").arg(native(file), f.reason)};
+    }
+    return opened;
+}
+
+// Renames the file and its log aside; returns the new name of the file.
+QString setAside(const QString& path, Damage damage)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString stem = file + QStringLiteral(".broken-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo::exists(aside + QStringLiteral("-wal")); ++n)
+        aside = stem + u'-' + QString::number(n);
+    auto cannot = [&](const QString& from) {
+        return Unwritable{
+            QStringLiteral("练习记录文件%1，且无法改名：%2").arg(describe(damage), native(from))};
+    };
+    if (!QFile::rename(file, aside)) throw cannot(file);
+    // A log left behind would be replayed into the fresh file.
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (QFileInfo::exists(file + suffix) && !QFile::rename(file + suffix, aside + suffix))
+            throw cannot(file + suffix);
+    return aside;
+}
+
+Db openInMemory()
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open(":memory:", &raw);
+    Db db(raw);
+    try {
+        if (rc != SQLITE_OK) fail(raw, rc);
+        sqlite3_extended_result_codes(raw, 1);
+        createSchema(raw);
+    } catch (const SqlFailure& f) {
+        throw platform::Error(QStringLiteral("无法建立练习记录：%1").arg(f.reason));
+    }
+    return db;
+}
+
+platform::Error writeError(const SqlFailure& f)
+{
+    return platform::Error(QStringLiteral("无法保存练习记录：%1").arg(f.reason));
+}
+
+platform::Error readError(const SqlFailure& f)
+{
+    return platform::Error(QStringLiteral("无法读取练习记录：%1").arg(f.reason));
+}
+
+} // namespace
+
+void ProgressStore::Close::operator()(sqlite3* db) const
+{
+    sqlite3_close_v2(db);
+}
+
+ProgressStore::ProgressStore(const QString& path)
+{
+    QString unwritable;
+    try {
+        Opened opened = openOnDisk(path);
+        db_.reset(opened.db.release());
+        session_ = opened.session;
+    } catch (const Broken& broken) {
+        try {
+            const QString aside = setAside(path, broken.damage);
+            notice_ = QStringLiteral("练习记录文件%1，已改名保存为 %2，练习将从头开始。")
+                          .arg(describe(broken.damage), native(aside));
+            Opened opened = openOnDisk(path);
+            db_.reset(opened.db.release());
+            session_ = opened.session;
+        } catch (const Broken& again) {
+            unwritable = QStringLiteral("新建的练习记录文件%1").arg(describe(again.damage));
+        } catch (const Unwritable& u) {
+            unwritable = u.reason;
+        }
+    } catch (const Unwritable& u) {
+        unwritable = u.reason;
+    }
+    if (!db_) {
+        inMemory_ = true;
+        session_ = 0;
+        const QString said =
+            QStringLiteral("无法写入练习记录（%1），本次练习的进度只保存在内存中。").arg(unwritable);
+        notice_ = notice_.isEmpty() ? said : notice_ + u'\n' + said;
+        db_.reset(openInMemory().release());
+    }
+}
+
+ProgressStore::~ProgressStore() = default;
+
+QString ProgressStore::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/practice.db");
+}
+
+int ProgressStore::startSession()
+{
+    try {
+        Transaction t(db_.get());
+        // Read inside the transaction: another copy of the program may have begun one.
+        const int next = readSession(db_.get()) + 1;
+        Statement(db_.get(), "INSERT OR REPLACE INTO meta(key, value) VALUES('session', ?1)")
+            .bind(1, QString::number(next))
+            .step();
+        t.commit();
+        session_ = next;
+        return next;
+    } catch (const SqlFailure& f) {
+        throw writeError(f);
+    }
+}
+
+Progress ProgressStore::progress(const QString& name) const
+{
+    try {
+        Statement s(db_.get(), "SELECT box, due, \"right\", wrong, last FROM progress WHERE name = ?1");
+        s.bind(1, name);
+        return s.step() ? progressAt(s, 0) : Progress{};
+    } catch (const SqlFailure& f) {
+        throw readError(f);
+    }
+}
+
+std::map<QString, Progress> ProgressStore::all() const
+{
+    try {
+        std::map<QString, Progress> out;
+        Statement s(db_.get(), "SELECT box, due, \"right\", wrong, last, name FROM progress");
+        while (s.step())
+            out.emplace(s.text(5), progressAt(s, 0));
+        return out;
+    } catch (const SqlFailure& f) {
+        throw readError(f);
+    }
+}
+
+void ProgressStore::record(const QString& name, bool correct)
+{
+    try {
+        Transaction t(db_.get());
+        Progress before;
+        {
+            Statement read(db_.get(),
+                           "SELECT box, due, \"right\", wrong, last FROM progress WHERE name = ?1");
+            read.bind(1, name);
+            if (read.step()) before = progressAt(read, 0);
+        }
+        const Progress after = answered(before, correct, session_, QDateTime::currentMSecsSinceEpoch());
+        Statement(db_.get(), "INSERT OR REPLACE INTO progress(name, box, due, \"right\", wrong, last)"
+                             " VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
+            .bind(1, name)
+            .bind(2, after.box)
+            .bind(3, after.due)
+            .bind(4, after.right)
+            .bind(5, after.wrong)
+            .bind(6, after.last)
+            .step();
+        t.commit();
+    } catch (const SqlFailure& f) {
+        throw writeError(f);
+    }
+}
+
+void ProgressStore::reset()
+{
+    try {
+        Transaction t(db_.get());
+        exec(db_.get(), "DELETE FROM progress; DELETE FROM meta WHERE key = 'session';");
+        t.commit();
+        session_ = 0;
+    } catch (const SqlFailure& f) {
+        throw writeError(f);
+    }
+}
+
+} // namespace practice
