@@ -1,5 +1,6 @@
 #include "atlasview.h"
 
+#include "atlas/hittest.h"
 #include "atlas/searchmarks.h"
 #include "platform/errorreport.h"
 #include "platform/shown.h"
@@ -24,14 +25,6 @@ namespace atlas {
 using records::Column;
 
 namespace {
-
-// Strictly inside the 8 x 8 square of the disc: 3 pixels either way. In 64
-// bits, so a centre at the ends of the integer range cannot overflow.
-bool hits(int cx, int cy, int X, int Y)
-{
-    const std::int64_t dx = std::int64_t{X} - cx, dy = std::int64_t{Y} - cy;
-    return -4 < dx && dx < 4 && -4 < dy && dy < 4;
-}
 
 // A figure column of the row of point `name`, as an integer; the error names
 // the table, the point and the column.
@@ -158,7 +151,7 @@ void TForm18::buildFigureMenu(QMenu* menu)
     }
 }
 
-const std::vector<TForm18::ScanRow>& TForm18::scanRows()
+const std::vector<ScanRow>& TForm18::scanRows()
 {
     if (!scanRows_) {
         platform::Table& t = Table1.table();
@@ -185,31 +178,15 @@ const std::vector<TForm18::ScanRow>& TForm18::scanRows()
 
 std::optional<TForm18::Hit> TForm18::HitTest(int X, int Y)
 {
-    const std::vector<ScanRow>& rows = scanRows();
-    const QString current = QString::number(CurrentFigure);
-    auto fixedMark = [&]() -> const FixedMark* {
-        for (const FixedMark& m : kFixedMarkTable)
-            if (m.figure == CurrentFigure && hits(m.x, m.y, X, Y)) return &m;
-        return nullptr;
-    };
-    // Every row once, from the first in index order; the fixed marks are tested
-    // in the first pass, after that row's centre is read and before it is tested,
-    // so a fixed mark wins over a row at the same place.
-    for (size_t pass = 0; pass < std::max<size_t>(rows.size(), 1); ++pass) {
-        const ScanRow* row = pass < rows.size() ? &rows[pass] : nullptr;
-        if (row && !row->error.isEmpty()) throw platform::ConversionError(row->error);
-        if (pass == 0)
-            if (const FixedMark* m = fixedMark()) return Hit{m, QPoint(m->x, m->y)};
-        if (row && row->figure == current && hits(row->x, row->y, X, Y)) {
-            // The table stands on the row found, as the scan left it.
-            platform::Table& t = Table1.table();
-            t.first();
-            for (size_t i = 0; i < pass; ++i)
-                t.next();
-            return Hit{nullptr, QPoint(row->x, row->y)};
-        }
-    }
-    return std::nullopt;
+    const std::optional<ScanHit> hit = scan(scanRows(), CurrentFigure, X, Y);
+    if (!hit) return std::nullopt;
+    if (hit->mark) return Hit{hit->mark, hit->centre};
+    // The table stands on the row found, as the scan left it.
+    platform::Table& t = Table1.table();
+    t.first();
+    for (int i = 0; i < hit->row; ++i)
+        t.next();
+    return Hit{nullptr, hit->centre};
 }
 
 void TForm18::Image1MouseMove(int X, int Y)

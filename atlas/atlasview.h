@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atlas/figures.h"
+#include "atlas/hittest.h"
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "records/acupointtable.h"
@@ -68,11 +69,6 @@ private:
     // What the scan needs of each row, in index order, read once: the table is a
     // snapshot that never changes. A centre that is not an integer keeps its
     // conversion error for the scan to raise when it reaches the row.
-    struct ScanRow {
-        QString figure;
-        int x = 0, y = 0;
-        QString error; // empty when both coordinates are integers
-    };
     const std::vector<ScanRow>& scanRows();
     std::optional<std::vector<ScanRow>> scanRows_;
 
