@@ -125,6 +125,7 @@ void Navigator::attachMenu(QMainWindow* view, const std::function<void(QMenu*)>&
     else
         item(bar, n.atlas, u"图谱查询", Action::Show, "TForm18");
     item(bar, n.course, u"经络走向", Action::Show, "TForm19");
+    item(bar, 0, u"点穴练习", Action::Show, "PracticeView")->setObjectName(QStringLiteral("PracticeItem"));
     QMenu* help = submenu(n.help, u"帮助");
     item(help, n.index, u"索引", Action::HelpIndex, {});
     item(help, n.about, u"关于...", Action::Show, "TAboutBox");

@@ -12,6 +12,7 @@
 #include "platform/manifest.h"
 #include "platform/shown.h"
 #include "records/nameview.h"
+#include "practice/practiceview.h"
 #include "search/searchview.h"
 
 #include <QApplication>
@@ -69,6 +70,14 @@ void WindowSet::create()
     // Windows beyond the set, made when first asked for, so start-up does not
     // grow; they carry the shared menu too.
     navigator_.setFactory([this, add](QStringView name) -> QWidget* {
+        if (name == u"PracticeView") {
+            // The learner's progress file is made here, on first use, not before.
+            auto view = std::make_unique<practice::PracticeView>(practice::ProgressStore::defaultPath());
+            navigator_.attachMenu(view.get());
+            QWidget* made = view.get();
+            add(std::move(view));
+            return made;
+        }
         if (name != u"SearchView") return nullptr;
         const Navigator& nav = navigator_;
         search::Jumps jumps{

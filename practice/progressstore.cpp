@@ -208,6 +208,34 @@ struct Opened {
     int session = 0;
 };
 
+// Whether a database file is shorter than its header says, or ends inside a
+// page: SQLite would read the missing part as blank and take a cut file for a
+// sound one with less in it.
+bool cutShort(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return false; // missing: made afresh; unreadable: sqlite says why
+    const QByteArray h = f.read(100);
+    const qint64 size = f.size();
+    if (size == 0) return false;
+    if (h.size() < 100 || !h.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return false; // not ours to judge here
+    auto be = [&h](int at, int bytes) {
+        quint64 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | quint8(h[at + i]);
+        return v;
+    };
+    const quint64 pageSize = be(16, 2) == 1 ? 65536 : be(16, 2);
+    if (pageSize < 512) return true;
+    if (quint64(size) % pageSize != 0) return true;
+    // With a log beside it the file may lag behind its header (a checkpoint cut
+    // off after page 1): the log holds the rest.
+    if (QFileInfo(file + QStringLiteral("-wal")).size() > 0) return false;
+    // The page count is valid when the change counter matches its copy.
+    const quint64 pages = be(28, 4);
+    return be(24, 4) == be(92, 4) && pages > 0 && quint64(size) < pages * pageSize;
+}
+
 // Opens the file as a store; raises Broken for a file to set aside, Unwritable
 // for a location that cannot hold one.
 Opened openOnDisk(const QString& path)
@@ -219,6 +247,8 @@ Opened openOnDisk(const QString& path)
     if (!QDir().mkpath(folder)) throw Unwritable{QStringLiteral("无法建立文件夹 %1").arg(native(folder))};
     if (platform::fileKind(file) == platform::FileKind::NotRegular)
         throw Unwritable{QStringLiteral("%1 不是普通文件").arg(native(file))};
+
+    if (cutShort(file)) throw Broken{Damage::Corrupt};
 
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw,

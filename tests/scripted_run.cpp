@@ -10,6 +10,7 @@
 #include "meridians/pageview.h"
 #include "platform/datadir.h"
 #include "platform/help.h"
+#include "practice/practiceview.h"
 #include "records/nameview.h"
 #include "testsupport.h"
 
@@ -46,12 +47,19 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// "点穴练习" is left for the end: it is the one window that writes (the
+// learner's progress).
+bool skipped(const QAction* a, const QAction* rest)
+{
+    return a == rest || a->objectName() == u"PracticeItem";
+}
+
 void triggerAll(QMenu* menu, QAction* except)
 {
     for (QAction* a : menu->actions()) {
         if (a->menu())
             triggerAll(a->menu(), except);
-        else if (a != except && !a->isSeparator())
+        else if (!skipped(a, except) && !a->isSeparator())
             a->trigger();
     }
 }
@@ -75,7 +83,7 @@ int main(int argc, char* argv[])
     const QStringList dataBefore = snapshot(data), homeBefore = snapshot(home);
     platform::setDataDirectory(data);
     testsupport::ModalAnswerer answerer;
-    int steps = 0;
+    int steps = 0, failures = 0;
     {
         app::WindowSet windows;
         app::prepare();
@@ -107,7 +115,7 @@ int main(int argc, char* argv[])
             for (QAction* a : bar->actions()) {
                 if (a->menu())
                     triggerAll(a->menu(), rest);
-                else if (a != rest)
+                else if (!skipped(a, rest))
                     a->trigger();
                 ++steps;
             }
@@ -160,6 +168,28 @@ int main(int argc, char* argv[])
         }
         settle();
 
+        // Nothing so far may have written anything. Then practice: its progress
+        // goes to the user's data folder and nowhere else.
+        if (snapshot(home) != homeBefore) {
+            std::fprintf(stderr, "scripted-run: the reference views wrote under HOME\n");
+            ++failures;
+        }
+        for (QAction* a : query->findChild<QMenuBar*>()->actions())
+            if (a->objectName() == u"PracticeItem") a->trigger();
+        auto* practiceView = qobject_cast<practice::PracticeView*>(windows.find(u"PracticeView"));
+        if (!practiceView) {
+            std::fprintf(stderr, "scripted-run: 点穴练习 did not open\n");
+            return 1;
+        }
+        practiceView->startRound(practice::Mode::Find, {practice::ScopeKind::Page, 0});
+        for (int q = 0; q < 3 && !practiceView->asked().isEmpty(); ++q, ++steps) {
+            atlasView->Edit1->setText(practiceView->asked());
+            QTest::keyClick(atlasView->Edit1, Qt::Key_Return); // where the atlas puts it
+            practiceView->pressAt(QPoint(2, 2));
+            QTest::keyClick(practiceView, Qt::Key_Return);
+        }
+        settle();
+
         // "休息" ends the program.
         for (QAction* a : query->findChild<QMenuBar*>()->actions())
             if (a->text() == QStringLiteral("休息")) a->trigger();
@@ -169,7 +199,6 @@ int main(int argc, char* argv[])
         }
         platform::help::command(platform::help::Quit);
     }
-    int failures = 0;
     for (const auto& seen : answerer.seen) {
         std::fprintf(stderr, "scripted-run: error box: %s\n", qPrintable(seen.text));
         ++failures;
@@ -178,9 +207,14 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "scripted-run: the data directory changed\n");
         ++failures;
     }
-    if (snapshot(home) != homeBefore) {
-        std::fprintf(stderr, "scripted-run: something was written under HOME\n");
-        ++failures;
+    const QString practiceFolder = QFileInfo(practice::ProgressStore::defaultPath()).path();
+    for (const QString& entry : snapshot(home)) {
+        if (homeBefore.contains(entry)) continue;
+        const QString path = entry.section(u' ', 0, 0);
+        if (!practiceFolder.startsWith(path) && !path.startsWith(practiceFolder + u'/')) {
+            std::fprintf(stderr, "scripted-run: written under HOME: %s\n", qPrintable(path));
+            ++failures;
+        }
     }
     std::printf("scripted-run: %d steps, %d failures\n", steps, failures);
     return failures == 0 ? 0 : 1;

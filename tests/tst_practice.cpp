@@ -302,6 +302,9 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("said"); // in the notice
         QTest::newRow("truncated") << "truncated" << QStringLiteral("已损坏");
+        // SQLite reads what is missing of page 1 as blank and finds no tables:
+        // the file would pass for an empty one.
+        QTest::newRow("cut inside the first page") << "cut" << QStringLiteral("已损坏");
         QTest::newRow("garbage bytes, with a log beside them")
             << "garbage" << QStringLiteral("不是数据库文件");
         QTest::newRow("a newer format") << "newer" << QStringLiteral("由较新版本的程序写成");
@@ -324,6 +327,9 @@ private slots:
         if (damage == u"truncated") {
             QFile f(path);
             QVERIFY(f.resize(f.size() / 2));
+        } else if (damage == u"cut") {
+            QFile f(path);
+            QVERIFY(f.resize(1000));
         } else if (damage == u"garbage") {
             QByteArray bytes(8192, '\0');
             QRandomGenerator noise(20240611);
