@@ -82,6 +82,9 @@ TForm18::TForm18() : platform::Form(QStringLiteral("TForm18")), panel_(buildPane
     Image1->setImage(builtInFigure());
     Image1->setMouseTracking(true);
     Image1->installEventFilter(this);
+    // Ctrl + wheel and Ctrl + "=" / "-" / "0" zoom the figure; what the pointer
+    // is on is read back in figure pixels, so everything hits the same at any zoom.
+    Image1->setZoomable(true);
     Image1->lower();
 
     auto* caption = label(QStringLiteral("Label1"), QStringLiteral("穴名"), 496, 73,
@@ -293,7 +296,8 @@ bool TForm18::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Image1 && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const QString tip = pointTip(help->pos().x(), help->pos().y());
+        const QPoint at = Image1->toImage(help->pos());
+        const QString tip = pointTip(at.x(), at.y());
         if (tip.isEmpty())
             QToolTip::hideText();
         else
@@ -302,7 +306,11 @@ bool TForm18::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == Image1 &&
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
-        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Zoomed, the middle button drags the figure about.
+        if (Image1->zoom() > 1.0 && (mouse->button() == Qt::MiddleButton || (mouse->buttons() & Qt::MiddleButton)))
+            return platform::Form::eventFilter(watched, event);
+        const QPoint p = Image1->toImage(mouse->position());
         if (event->type() == QEvent::MouseMove)
             platform::guarded([&] { Image1MouseMove(p.x(), p.y()); });
         else

@@ -7,6 +7,8 @@ foreach(svg IN LISTS COURSE_PICTURES)
   add_custom_command(OUTPUT ${MZ_DATA_DIR}/${stem}.bmp
     COMMAND ${CMAKE_COMMAND} -E make_directory ${MZ_DATA_DIR}
     COMMAND render-svg ${svg} ${MZ_DATA_DIR}/${stem}.bmp
+    COMMAND render-svg ${svg} ${MZ_DATA_DIR}/${stem}@3x.png x3
+    BYPRODUCTS ${MZ_DATA_DIR}/${stem}@3x.png
     DEPENDS render-svg ${svg}
     COMMENT "Drawing the course picture ${stem}.bmp")
   list(APPEND COURSE_OUTPUTS ${MZ_DATA_DIR}/${stem}.bmp)

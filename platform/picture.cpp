@@ -4,9 +4,19 @@
 #include "error.h"
 
 #include <QBuffer>
+#include <QCache>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QWheelEvent>
 #include <QtEndian>
+
+#include <cmath>
 
 namespace platform {
 
@@ -115,23 +125,282 @@ QImage readPicture(const QString& file, QSize expected)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+namespace {
+
+// The detailed copy of a picture file: "<dir>/<stem>@3x.png", exactly kDetail
+// times the size of the picture; null when there is none or it is unsound.
+// Decoded copies are kept, as presses reload the picture each time.
+QImage readDetail(const QString& file, QSize size)
+{
+    const QFileInfo info(file);
+    const QString path = info.dir().filePath(info.completeBaseName() + QStringLiteral("@%1x.png").arg(Picture::kDetail));
+    const QFileInfo detailInfo(path);
+    if (!detailInfo.isFile()) return {};
+    static QCache<QString, QImage> cache(64 << 10); // kilobytes
+    const QString key = detailInfo.absoluteFilePath() + u'|' + QString::number(detailInfo.size()) + u'|' +
+                        QString::number(detailInfo.lastModified().toMSecsSinceEpoch());
+    if (const QImage* kept = cache.object(key)) return *kept;
+    QImage image;
+    try {
+        QBuffer buffer;
+        buffer.setData(readDataFile(path, kPictureCap, QStringLiteral("图片")));
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
+        reader.setDecideFormatFromContent(false);
+        if (!reader.read(&image) || image.size() != size * Picture::kDetail) return {};
+    } catch (const Error&) {
+        return {}; // the picture is shown enlarged instead
+    }
+    image = image.convertToFormat(QImage::Format_RGB32);
+    cache.insert(key, new QImage(image), int(image.sizeInBytes() >> 10));
+    return image;
+}
+
+} // namespace
+
 Picture::Picture(QWidget* parent) : QWidget(parent) {}
+
+Picture::~Picture() = default;
 
 void Picture::loadFromFile(const QString& file, QSize expected)
 {
-    setImage(readPicture(file, expected));
+    QImage image = readPicture(file, expected);
+    const bool other = file != file_;
+    setImage(image);
+    file_ = file;
+    if (!other) return;
+    resetZoom();
 }
 
 void Picture::setImage(const QImage& image)
 {
     image_ = image.convertToFormat(QImage::Format_RGB32);
+    file_.clear();
+    detail_ = QImage();
+    detailTried_ = false;
+    strokes_.clear();
+    placeBars();
     update();
+}
+
+const QImage& Picture::detail()
+{
+    if (!detailTried_ && !file_.isEmpty() && !image_.isNull()) {
+        detailTried_ = true;
+        detail_ = readDetail(file_, image_.size());
+        if (!detail_.isNull())
+            for (const Stroke& s : strokes_)
+                drawDetail(s);
+    }
+    return detail_;
+}
+
+void Picture::drawDetail(const Stroke& s)
+{
+    if (detail_.isNull()) return;
+    constexpr double k = kDetail;
+    QPainter painter(&detail_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (s.ellipse) {
+        // The 1x ellipse covers the pixels from (x1, y1) up to, not including,
+        // (x2, y2): the same square, K times as large.
+        const QRectF box(s.rect.left() * k, s.rect.top() * k, s.rect.width() * k, s.rect.height() * k);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(s.pen);
+        painter.drawEllipse(box);
+        if (s.brush != s.pen) {
+            const double inset = s.penWidth * k;
+            painter.setBrush(s.brush);
+            painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
+        }
+    } else {
+        // A line through the pixels' centres.
+        painter.setPen(QPen(s.pen, s.penWidth * k, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF((s.rect.left() + 0.5) * k, (s.rect.top() + 0.5) * k),
+                         QPointF((s.rect.right() + 0.5) * k, (s.rect.bottom() + 0.5) * k));
+    }
+}
+
+bool Picture::showsDetail() const
+{
+    return zoom_ != 1.0 || devicePixelRatioF() > 1.0;
 }
 
 void Picture::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, image_);
+    if (!showsDetail() || image_.isNull()) {
+        painter.drawImage(0, 0, image_);
+        return;
+    }
+    const QRectF target(-offset_.x(), -offset_.y(), image_.width() * zoom_, image_.height() * zoom_);
+    const QImage& sharp = detail();
+    if (sharp.isNull()) {
+        painter.drawImage(target, image_); // enlarged, its pixels kept square
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, sharp);
+    }
+}
+
+void Picture::setZoomable(bool on)
+{
+    zoomable_ = on;
+    if (!on) {
+        resetZoom();
+        return;
+    }
+    if (horizontal_) return;
+    horizontal_ = new QScrollBar(Qt::Horizontal, this);
+    vertical_ = new QScrollBar(Qt::Vertical, this);
+    horizontal_->setObjectName(QStringLiteral("ZoomHorizontal"));
+    vertical_->setObjectName(QStringLiteral("ZoomVertical"));
+    connect(horizontal_, &QScrollBar::valueChanged, this, [this](int v) { scrollTo(QPoint(v, offset_.y())); });
+    connect(vertical_, &QScrollBar::valueChanged, this, [this](int v) { scrollTo(QPoint(offset_.x(), v)); });
+    auto key = [this](const QKeySequence& keys, void (Picture::*what)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, what);
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), &Picture::zoomIn);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), &Picture::zoomIn);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), &Picture::zoomOut);
+    key(QKeySequence(Qt::CTRL | Qt::Key_0), &Picture::resetZoom);
+    placeBars();
+}
+
+void Picture::setZoom(double zoom, std::optional<QPointF> anchor)
+{
+    zoom = std::clamp(zoom, kMinZoom, zoomable_ ? kMaxZoom : kMinZoom);
+    if (std::abs(zoom - zoom_) < 1e-9) return;
+    const QPointF a = anchor.value_or(QPointF(width() / 2.0, height() / 2.0));
+    const QPointF under = (a + offset_) / zoom_;
+    zoom_ = zoom;
+    const QPointF moved = under * zoom_ - a;
+    offset_ = QPoint(int(std::lround(moved.x())), int(std::lround(moved.y())));
+    placeBars();
+    update();
+    emit zoomChanged(zoom_);
+}
+
+void Picture::zoomIn()
+{
+    setZoom(zoom_ * 1.25, mapFromGlobal(QCursor::pos()).toPointF());
+}
+
+void Picture::zoomOut()
+{
+    setZoom(zoom_ / 1.25, mapFromGlobal(QCursor::pos()).toPointF());
+}
+
+void Picture::resetZoom()
+{
+    if (zoom_ == 1.0 && offset_.isNull()) return;
+    zoom_ = 1.0;
+    offset_ = QPoint();
+    placeBars();
+    update();
+    emit zoomChanged(zoom_);
+}
+
+void Picture::scrollTo(QPoint offset)
+{
+    const int bar = zoom_ > 1.0 && vertical_ ? vertical_->sizeHint().width() : 0;
+    const int maxX = std::max(0, int(std::ceil(image_.width() * zoom_)) - width() + bar);
+    const int maxY = std::max(0, int(std::ceil(image_.height() * zoom_)) - height() + bar);
+    const QPoint clamped(std::clamp(offset.x(), 0, maxX), std::clamp(offset.y(), 0, maxY));
+    if (clamped == offset_) return;
+    offset_ = clamped;
+    placeBars();
+    update();
+}
+
+void Picture::placeBars()
+{
+    if (!horizontal_) return;
+    const bool zoomed = zoom_ > 1.0;
+    const int bar = vertical_->sizeHint().width();
+    const int maxX = zoomed ? std::max(0, int(std::ceil(image_.width() * zoom_)) - width() + bar) : 0;
+    const int maxY = zoomed ? std::max(0, int(std::ceil(image_.height() * zoom_)) - height() + bar) : 0;
+    offset_ = QPoint(std::clamp(offset_.x(), 0, maxX), std::clamp(offset_.y(), 0, maxY));
+    horizontal_->setGeometry(0, height() - bar, width() - bar, bar);
+    vertical_->setGeometry(width() - bar, 0, bar, height() - bar);
+    const QSignalBlocker h(horizontal_), v(vertical_);
+    horizontal_->setRange(0, maxX);
+    horizontal_->setPageStep(width() - bar);
+    horizontal_->setValue(offset_.x());
+    vertical_->setRange(0, maxY);
+    vertical_->setPageStep(height() - bar);
+    vertical_->setValue(offset_.y());
+    horizontal_->setVisible(zoomed);
+    vertical_->setVisible(zoomed);
+}
+
+void Picture::resizeEvent(QResizeEvent*)
+{
+    placeBars();
+}
+
+QPoint Picture::toImage(QPointF at) const
+{
+    if (zoom_ == 1.0 && offset_.isNull()) return at.toPoint();
+    return QPoint(int(std::floor((at.x() + offset_.x()) / zoom_)), int(std::floor((at.y() + offset_.y()) / zoom_)));
+}
+
+QPointF Picture::toControl(QPoint pixel) const
+{
+    return QPointF(pixel.x() * zoom_ - offset_.x(), pixel.y() * zoom_ - offset_.y());
+}
+
+void Picture::wheelEvent(QWheelEvent* event)
+{
+    if (!zoomable_) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (delta.y() != 0) setZoom(zoom_ * std::pow(1.25, delta.y() / 120.0), event->position());
+    } else if (zoom_ > 1.0) {
+        const bool sideways = (event->modifiers() & Qt::ShiftModifier) || delta.x() != 0;
+        const int step = (sideways && delta.x() == 0 ? delta.y() : (sideways ? delta.x() : delta.y())) / 3;
+        scrollTo(sideways ? offset_ - QPoint(step, 0) : offset_ - QPoint(0, step));
+    }
+    event->accept();
+}
+
+void Picture::mousePressEvent(QMouseEvent* event)
+{
+    if (zoomable_ && zoom_ > 1.0 && event->button() == Qt::MiddleButton) {
+        dragFrom_ = event->position().toPoint();
+        setCursor(Qt::ClosedHandCursor);
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void Picture::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragFrom_) {
+        const QPoint now = event->position().toPoint();
+        scrollTo(offset_ - (now - *dragFrom_));
+        dragFrom_ = now;
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void Picture::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (dragFrom_ && event->button() == Qt::MiddleButton) {
+        dragFrom_.reset();
+        unsetCursor();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void Canvas::setPen(const QColor& colour, int width)
@@ -157,6 +426,9 @@ void Canvas::lineTo(int x, int y)
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(QPen(pen_, penWidth_));
         painter.drawLine(position_, QPoint(x, y));
+        const Picture::Stroke s{false, QRect(position_, QPoint(x, y)), pen_, brush_, penWidth_};
+        picture_.strokes_.push_back(s);
+        picture_.drawDetail(s);
         picture_.update();
     }
     position_ = QPoint(x, y);
@@ -178,6 +450,9 @@ void Canvas::ellipse(int x1, int y1, int x2, int y2)
 {
     if (picture_.image_.isNull()) return;
     drawEllipse(picture_.image_, x1, y1, x2, y2, pen_, penWidth_, brush_);
+    const Picture::Stroke s{true, QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), pen_, brush_, penWidth_};
+    picture_.strokes_.push_back(s);
+    picture_.drawDetail(s);
     picture_.update();
 }
 

@@ -1,0 +1,212 @@
+#include "app/mainwindow.h"
+#include "atlas/atlasview.h"
+#include "course/courseview.h"
+#include "platform/datadir.h"
+#include "platform/picture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSet>
+#include <QWheelEvent>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The pictures as shown at a scale of 1, fingerprinted by their pixels.
+QString fingerprint(const QImage& shown)
+{
+    const QImage image = shown.convertToFormat(QImage::Format_RGB32);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4));
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QImage grabbed(QWidget* w)
+{
+    return w->grab().toImage();
+}
+
+} // namespace
+
+// What the pictures show: at a scale of 1 exactly what they showed before
+// zoom and high-density sources were added; above 1, from sharper sources.
+class TestSharp : public QObject {
+    Q_OBJECT
+
+    std::map<QString, QString> shownAtOne(atlas::TForm18& atlas, course::TForm19& course, app::TForm1& main)
+    {
+        std::map<QString, QString> out;
+        out[QStringLiteral("emblem")] = fingerprint(grabbed(main.findChild<QLabel*>(QStringLiteral("Image1"))));
+        atlas.Edit1->setText(QStringLiteral("合谷"));
+        QTest::keyClick(atlas.Edit1, Qt::Key_Return);
+        out[QStringLiteral("atlas 合谷")] = fingerprint(grabbed(atlas.Image1));
+        atlas.LoadFigure(19);
+        atlas.Image1MouseDown(169, 183); // 十宣's fixed mark
+        out[QStringLiteral("atlas figure 19 pressed")] = fingerprint(grabbed(atlas.Image1));
+        course.ComboBox1->setCurrentIndex(2);
+        course.ComboBox1Click();
+        course.Timer1->stop();
+        for (int tick = 0; tick < 40; ++tick)
+            course.Timer1Timer();
+        out[QStringLiteral("course 40 strokes")] = fingerprint(grabbed(course.Image1));
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        platform::setDataDirectory(QStringLiteral(MZ_DATA_DIR));
+        QVERIFY(QDir::setCurrent(QStringLiteral(MZ_DATA_DIR)));
+    }
+
+    // The fingerprints in pixels-1x.tsv were taken from the program before any
+    // of this was built; MZ_WRITE_PIXELS=file writes them anew.
+    void unchangedAtScaleOne()
+    {
+        if (qApp->devicePixelRatio() != 1.0) QSKIP("run at a scale of 1");
+        atlas::TForm18 atlas;
+        course::TForm19 course;
+        app::TForm1 main([] {});
+        for (QWidget* w : std::initializer_list<QWidget*>{&atlas, &course, &main})
+            w->show();
+        QCOMPARE(atlas.Image1->devicePixelRatioF(), 1.0);
+        const auto shown = shownAtOne(atlas, course, main);
+        if (const QString out = qEnvironmentVariable("MZ_WRITE_PIXELS"); !out.isEmpty()) {
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+            for (const auto& [what, print] : shown)
+                f.write((what + u'\t' + print + u'\n').toUtf8());
+            return;
+        }
+        QFile f(QStringLiteral(MZ_SOURCE_DIR "/tests/pixels-1x.tsv"));
+        QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+        std::map<QString, QString> expected;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
+            if (!line.startsWith(u'#')) expected[line.section(u'\t', 0, 0)] = line.section(u'\t', 1, 1);
+        QCOMPARE(shown.size(), expected.size());
+        for (const auto& [what, print] : shown)
+            QVERIFY2(expected[what] == print, qPrintable(what));
+    }
+
+    // At twice the density (the test run again with QT_SCALE_FACTOR=2): the
+    // figure comes from its detailed source, a dot's centre lands on twice its
+    // logical coordinates, drawn smooth, and a press at the logical centre
+    // selects it and marks it red at the device's resolution.
+    void sharpAtScaleTwo()
+    {
+        if (qApp->devicePixelRatio() != 2.0) QSKIP("run with QT_SCALE_FACTOR=2");
+        atlas::TForm18 atlas;
+        atlas.show();
+        atlas.LoadFigure(6);
+        const QPoint hegu(317, 422);
+        const QImage shown = grabbed(atlas.Image1);
+        QCOMPARE(shown.size(), atlas.Image1->size() * 2);
+        const QRgb blue = qRgb(0, 0, 255);
+        for (QPoint d : {QPoint(0, 0), QPoint(-1, -1), QPoint(-6, 0), QPoint(5, 0), QPoint(0, 5)})
+            QCOMPARE(shown.pixel(hegu * 2 + d), blue);
+        QVERIFY(shown.pixel(hegu * 2 + QPoint(10, 0)) != blue);
+        // Smooth: the disc's rim holds shades between blue and the ground,
+        // which a 1x dot blown up would not.
+        QSet<QRgb> shades;
+        for (int x = -10; x <= 10; ++x)
+            for (int y = -10; y <= 10; ++y)
+                shades.insert(shown.pixel(hegu * 2 + QPoint(x, y)));
+        QVERIFY2(shades.size() > 6, qPrintable(QString::number(shades.size())));
+
+        QTest::mouseClick(atlas.Image1, Qt::LeftButton, {}, hegu);
+        QCOMPARE(atlas.Edit1->text(), QStringLiteral("合谷"));
+        const QImage marked = grabbed(atlas.Image1);
+        QCOMPARE(marked.pixel(hegu * 2), qRgb(255, 0, 0));
+        QCOMPARE(marked.pixel(hegu * 2 + QPoint(-7, 0)), qRgb(255, 0, 0));
+    }
+
+    // Zoom: the same point is hit at 100 %, 250 % and 400 %; what lies under
+    // the pointer stays there; another figure returns to 100 %.
+    void zoomKeepsHits_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("at");
+        for (double z : {1.0, 2.5, 4.0}) {
+            const QByteArray row = QByteArray::number(int(z * 100)) + " %";
+            QTest::newRow(row + " 中魁") << z << QStringLiteral("中魁") << QPoint(179, 218);
+            QTest::newRow(row + " 八邪 (fixed mark)") << z << QStringLiteral("八邪") << QPoint(192, 247);
+            QTest::newRow(row + " 落枕穴, off centre") << z << QStringLiteral("落枕穴") << QPoint(175, 285);
+        }
+    }
+    void zoomKeepsHits()
+    {
+        QFETCH(double, zoom);
+        QFETCH(QString, name);
+        QFETCH(QPoint, at);
+        atlas::TForm18 atlas;
+        atlas.show();
+        atlas.LoadFigure(20);
+        // Zoomed about the point itself, it stays under the pointer.
+        const QPointF before = atlas.Image1->toControl(at);
+        atlas.Image1->setZoom(zoom, before);
+        QCOMPARE(atlas.Image1->zoom(), zoom);
+        // Within the pixel's square on screen (at 100 % its own position).
+        const QPointF there = atlas.Image1->toControl(at) + (zoom > 1 ? QPointF(zoom / 2, zoom / 2) : QPointF());
+        QVERIFY(std::abs(there.x() - before.x()) <= zoom && std::abs(there.y() - before.y()) <= zoom);
+        QCOMPARE(atlas.Image1->toImage(there), at);
+        QTest::mouseClick(atlas.Image1, Qt::LeftButton, {}, there.toPoint());
+        QCOMPARE(atlas.Edit1->text(), name);
+        QCOMPARE(atlas.Image1->image().pixel(at), qRgb(255, 0, 0)); // marked in figure pixels
+        QCOMPARE(atlas.Image1->zoom(), zoom);                       // a press keeps the zoom
+        atlas.LoadFigure(19);
+        QCOMPARE(atlas.Image1->zoom(), 1.0);
+        QCOMPARE(atlas.Image1->scrollOffset(), QPoint());
+    }
+
+    // The ways in: Ctrl + wheel, the keys, and a drag with the middle button.
+    void zoomByWheelKeysAndDrag()
+    {
+        atlas::TForm18 atlas;
+        atlas.show();
+        QVERIFY(QTest::qWaitForWindowActive(&atlas));
+        atlas.LoadFigure(20);
+        platform::Picture* figure = atlas.Image1;
+        const QPointF pointer(180, 220);
+        const QPoint under = figure->toImage(pointer);
+        QWheelEvent wheel(pointer, figure->mapToGlobal(pointer), {}, QPoint(0, 240), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(figure, &wheel);
+        QCOMPARE(figure->zoom(), 1.25 * 1.25);
+        QVERIFY((figure->toImage(pointer) - under).manhattanLength() <= 1);
+        QVERIFY(figure->findChild<QScrollBar*>(QStringLiteral("ZoomVertical"))->isVisible());
+
+        QTest::keyClick(&atlas, Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(figure->zoom(), 1.25 * 1.25 * 1.25);
+        QTest::keyClick(&atlas, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(figure->zoom(), 1.25 * 1.25);
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(&atlas, Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(figure->zoom(), platform::Picture::kMaxZoom);
+
+        const QPoint from = figure->scrollOffset();
+        QTest::mousePress(figure, Qt::MiddleButton, {}, QPoint(200, 200));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(150, 170), figure->mapToGlobal(QPointF(150, 170)),
+                         Qt::NoButton, Qt::MiddleButton, {});
+        QApplication::sendEvent(figure, &drag);
+        QTest::mouseRelease(figure, Qt::MiddleButton, {}, QPoint(150, 170));
+        QCOMPARE(figure->scrollOffset(), from + QPoint(50, 30));
+        QVERIFY(atlas.Edit1->text().isEmpty()); // the drag selected nothing
+
+        QTest::keyClick(&atlas, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(figure->zoom(), 1.0);
+        QVERIFY(!figure->findChild<QScrollBar*>(QStringLiteral("ZoomVertical"))->isVisible());
+    }
+};
+
+QTEST_MAIN(TestSharp)
+#include "tst_sharp.moc"
