@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "app/printout.h"
 
 #include "platform/datadir.h"
 #include "platform/error.h"
@@ -8,13 +9,16 @@
 #include "records/pointindex.h"
 #include "search/searchcore.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace app {
@@ -22,7 +26,7 @@ namespace app {
 namespace {
 
 // Options that make the program a command rather than a window.
-constexpr const char* kCommandOptions[] = {"--check-data", "--search",   "--show", "-h",
+constexpr const char* kCommandOptions[] = {"--check-data", "--search", "--show",    "--pdf", "-h",
                                            "--help",       "--help-all", "-v",     "--version"};
 
 // The toolkit's own options, which QApplication takes out of the arguments
@@ -73,6 +77,10 @@ struct Options {
         QStringLiteral("traditional"),
         QStringLiteral("以繁体字显示（台湾字形；香港、澳门地区用香港字形）；也用于窗口。")};
     QCommandLineOption simplified{QStringLiteral("simplified"), QStringLiteral("以简体字显示；也用于窗口。")};
+    QCommandLineOption pdf{QStringLiteral("pdf"),
+                           QStringLiteral("把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料和标出该穴的图，"
+                                          "如 --pdf 卡片.pdf 合谷 足三里；有不存在的穴位时不写文件，退出码为 1。"),
+                           QStringLiteral("文件")};
     QCommandLineOption checkData{QStringLiteral("check-data"),
                                  QStringLiteral("校验全部数据文件（大小与 SHA-256），逐个列出状态；"
                                                 "有文件缺失或损坏时退出码为 1。")};
@@ -85,11 +93,13 @@ void describe(QCommandLineParser& parser, const Options& o)
     parser.addVersionOption();
     parser.addOption(o.search);
     parser.addOption(o.show);
+    parser.addOption(o.pdf);
     parser.addOption(o.checkData);
     parser.addOption(o.traditional);
     parser.addOption(o.simplified);
-    parser.addPositionalArgument(QStringLiteral("检索词"), QStringLiteral("--search 的检索词，以空格分开。"),
-                                 QStringLiteral("[检索词...]"));
+    parser.addPositionalArgument(QStringLiteral("检索词"),
+                                 QStringLiteral("--search 的检索词，或 --pdf 的穴名，以空格分开。"),
+                                 QStringLiteral("[检索词或穴名...]"));
 }
 
 } // namespace
@@ -198,9 +208,37 @@ int showPoint(const QString& typed, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+int writeCards(const QString& file, const QStringList& names, QTextStream& out, QTextStream& err)
+{
+    if (names.isEmpty()) {
+        err << QStringLiteral("--pdf 需要穴名，如：mingzhen --pdf 卡片.pdf 合谷 足三里\n");
+        return 2;
+    }
+    if (!records::PointIndex::shared()) {
+        err << QStringLiteral("无法读取穴位资料（%1）。\n").arg(platform::dataDirectory());
+        return 1;
+    }
+    QDir::setCurrent(platform::dataDirectory());
+    try {
+        writePdf(cards(names), file);
+    } catch (const platform::Error& e) {
+        err << e.message() << u'\n';
+        return 1;
+    }
+    out << QStringLiteral("已写入 %1（%2个穴位）。\n").arg(QDir::toNativeSeparators(file)).arg(names.size());
+    return 0;
+}
+
 int runCommand(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
+    // A PDF needs fonts and pictures, not a display.
+    bool pdf = false;
+    for (int i = 1; i < argc; ++i)
+        pdf = pdf || std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0;
+    if (pdf) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> made =
+        pdf ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& application = *made;
     QCoreApplication::setApplicationName(QStringLiteral("mingzhen"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MZ_VERSION));
     QCommandLineParser parser;
@@ -219,10 +257,13 @@ int runCommand(int argc, char* argv[])
             return 1;
         }
     }
-    if (int(parser.isSet(o.search)) + int(parser.isSet(o.show)) + int(parser.isSet(o.checkData)) > 1) {
-        err << QStringLiteral("--search、--show 和 --check-data 一次只能用一个。\n");
+    if (int(parser.isSet(o.search)) + int(parser.isSet(o.show)) + int(parser.isSet(o.checkData)) +
+            int(parser.isSet(o.pdf)) >
+        1) {
+        err << QStringLiteral("--search、--show、--pdf 和 --check-data 一次只能用一个。\n");
         return 2;
     }
+    if (parser.isSet(o.pdf)) return writeCards(parser.value(o.pdf), parser.positionalArguments(), out, err);
     if (parser.isSet(o.checkData)) return checkData(platform::dataDirectory(), out, err);
     if (parser.isSet(o.show)) return showPoint(parser.value(o.show), out, err);
     if (parser.isSet(o.search)) {

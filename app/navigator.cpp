@@ -1,5 +1,6 @@
 #include "navigator.h"
 
+#include "app/printout.h"
 #include "atlas/atlasview.h"
 #include "meridians/catalogue.h"
 #include "meridians/pageview.h"
@@ -9,6 +10,7 @@
 #include "platform/text.h"
 #include "records/nameview.h"
 #include "records/pointindex.h"
+#include "search/searchview.h"
 
 #include <QActionGroup>
 #include <QMenuBar>
@@ -126,6 +128,23 @@ void Navigator::attachMenu(QMainWindow* view, const std::function<void(QMenu*)>&
         item(bar, n.atlas, u"图谱查询", Action::Show, "TForm18");
     item(bar, n.course, u"经络走向", Action::Show, "TForm19");
     item(bar, 0, u"点穴练习", Action::Show, "PracticeView")->setObjectName(QStringLiteral("PracticeItem"));
+    // Views with a point, a figure or results to take away print them.
+    if (qobject_cast<records::TForm2*>(view) || qobject_cast<meridians::MeridianPageView*>(view) ||
+        qobject_cast<atlas::TForm18*>(view) || qobject_cast<search::SearchView*>(view)) {
+        QMenu* print = submenu(0, u"打印");
+        print->setObjectName(QStringLiteral("PrintMenu"));
+        print->menuAction()->setObjectName(QStringLiteral("PrintMenu"));
+        auto action = [&](const char* name, const char* caption, void (*run)(QWidget*)) {
+            auto* a = new QAction(print);
+            platform::setShownText(a, QString::fromUtf8(caption));
+            a->setObjectName(QLatin1String(name));
+            QObject::connect(a, &QAction::triggered, view, [view, run] { platform::guarded([&] { run(view); }); });
+            print->addAction(a);
+            return a;
+        };
+        action("PrintItem", "打印…", printView)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+        action("PdfItem", "导出 PDF…", exportPdf);
+    }
     QMenu* help = submenu(n.help, u"帮助");
     item(help, n.index, u"索引", Action::HelpIndex, {});
     item(help, n.about, u"关于...", Action::Show, "TAboutBox");

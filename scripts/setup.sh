@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake
-  qt6-base-dev qt6-svg-dev libsqlite3-dev    # Qt 6 Widgets and Svg, SQLite
+  qt6-base-dev qt6-svg-dev libsqlite3-dev    # Qt 6 Widgets, Svg and PrintSupport, SQLite
   libopencc-dev                              # traditional forms, made at build time
   qt6-qpa-plugins                            # xcb and offscreen platforms
   fonts-arphic-ukai fonts-wqy-microhei       # the faces the layouts ask for
@@ -15,6 +15,7 @@ packages=(
   clang-14 libclang-rt-14-dev                # the libFuzzer targets
   desktop-file-utils appstream               # checks of the desktop entry and metainfo
   lintian devscripts                         # checks of the package (devscripts: hardening-check)
+  poppler-utils                              # pdftotext and pdfimages, to read the PDFs the tests write
 )
 
 missing=()

@@ -62,6 +62,8 @@ public:
     QString chosen() const;
     void choose(int row);
 
+    // The results now listed.
+    const Result& currentResult() const { return result_; }
     // The figures that hold results, with how many results each holds.
     std::vector<std::pair<int, int>> figureCounts() const;
 

@@ -51,7 +51,9 @@ void settle()
 // learner's progress).
 bool skipped(const QAction* a, const QAction* rest)
 {
-    return a == rest || a->objectName() == u"PracticeItem";
+    // Printing opens the system's dialogs; the tests of printing write PDFs.
+    return a == rest || a->objectName() == u"PracticeItem" || a->objectName() == u"PrintItem" ||
+           a->objectName() == u"PdfItem";
 }
 
 void triggerAll(QMenu* menu, QAction* except)

@@ -1,6 +1,12 @@
 #include "app/commandline.h"
 
+#include "platform/datadir.h"
+#include "records/pointindex.h"
+
+#include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -99,6 +105,72 @@ private slots:
         if (args.first() == QStringLiteral("--search") && code == 0)
             for (const QString& line : r.out.split(u'\n', Qt::SkipEmptyParts))
                 QCOMPARE(line.split(u'\t').size(), 4);
+    }
+
+    // `--pdf`: one page per point with its card and its marked figure; the
+    // whole file or none.
+    static QString pdfText(const QString& file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+        if (!p.waitForFinished(60000)) return {};
+        return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+    }
+    void pdfCards()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("卡片.pdf"));
+        const Run r = run({QStringLiteral("--pdf"), file, QStringLiteral("合谷"), QStringLiteral("ST36")});
+        QCOMPARE(r.code, 0);
+        const QString text = pdfText(file);
+        QVERIFY2(!text.isEmpty(), "pdftotext (poppler-utils) read nothing");
+        platform::setDataDirectory(QStringLiteral(MZ_DATA_DIR));
+        const auto index = records::PointIndex::shared();
+        QVERIFY(index);
+        for (const char* name : {"合谷", "足三里"}) {
+            const auto* p = index->find(QString::fromUtf8(name));
+            QVERIFY(text.contains(p->name() + records::PointIndex::joinedPinyin(p->pinyin()) + p->code()));
+            for (records::Column c : {records::Column::Meridian, records::Column::Location,
+                                      records::Column::Indications, records::Column::Technique,
+                                      records::Column::Category, records::Column::Notes})
+                QVERIFY2(text.contains(QString(p->text(c)).remove(QRegularExpression(QStringLiteral("\\s")))),
+                         qPrintable(p->text(c)));
+        }
+        // Each page holds its figure as an image three times the figure's size.
+        QProcess images;
+        images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+        QVERIFY(images.waitForFinished(60000));
+        const QStringList lines = QString::fromUtf8(images.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        int figures = 0;
+        for (const QString& line : lines)
+            if (line.simplified().contains(QStringLiteral(" image 1134 1587 "))) ++figures;
+        QCOMPARE(figures, 2);
+    }
+
+    void pdfRefusesWhatItCannotWrite_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("intoAFile"); // a folder path that is a file
+        QTest::addColumn<QString>("said");
+        QTest::newRow("an unknown point") << list({"合谷", "不存在"}) << false << QStringLiteral("不存在");
+        QTest::newRow("a folder that is a file") << list({"合谷"}) << true << QStringLiteral("无法写入");
+    }
+    void pdfRefusesWhatItCannotWrite()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, intoAFile);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        QString file = dir.filePath(QStringLiteral("out.pdf"));
+        if (intoAFile) {
+            QFile plain(dir.filePath(QStringLiteral("plain")));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            file = dir.filePath(QStringLiteral("plain/out.pdf"));
+        }
+        const Run r = run(QStringList{QStringLiteral("--pdf"), file} + names);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), intoAFile ? 1 : 0);
     }
 };
 

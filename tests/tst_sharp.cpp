@@ -1,4 +1,7 @@
 #include "app/mainwindow.h"
+#include "app/printout.h"
+#include "app/windowset.h"
+#include "search/searchview.h"
 #include "atlas/atlasview.h"
 #include "course/courseview.h"
 #include "platform/datadir.h"
@@ -16,6 +19,10 @@
 #include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -166,6 +173,53 @@ private slots:
         atlas.LoadFigure(19);
         QCOMPARE(atlas.Image1->zoom(), 1.0);
         QCOMPARE(atlas.Image1->scrollOffset(), QPoint());
+    }
+
+    // Printing: the views with something to take away carry "打印…" (Ctrl+P)
+    // and "导出 PDF…"; the atlas prints its figure on show with its marks,
+    // sharp, and the selected point's card; the search its results.
+    void printouts()
+    {
+        app::WindowSet windows;
+        windows.create();
+        auto items = [&](const QString& view) {
+            QStringList names;
+            for (QAction* a : windows.find(view)->findChildren<QAction*>())
+                if (a->objectName() == u"PrintItem" || a->objectName() == u"PdfItem") names << a->objectName();
+            return names;
+        };
+        QCOMPARE(items(QStringLiteral("TForm2")).size(), 2);
+        QCOMPARE(items(QStringLiteral("TForm18")).size(), 2);
+        QCOMPARE(items(QStringLiteral("TForm5")).size(), 2); // a meridian page
+        QVERIFY(items(QStringLiteral("TForm19")).isEmpty());
+        for (QAction* a : windows.find(u"TForm2")->findChildren<QAction*>())
+            if (a->objectName() == u"PrintItem") QCOMPARE(a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+
+        auto* atlasView = qobject_cast<atlas::TForm18*>(windows.find(u"TForm18"));
+        QVERIFY(app::printoutOf(atlasView).html.contains(QStringLiteral("图1")));
+        atlasView->Edit1->setText(QStringLiteral("合谷"));
+        QTest::keyClick(atlasView->Edit1, Qt::Key_Return);
+        const app::Printout atlasPrint = app::printoutOf(atlasView);
+        QCOMPARE(atlasPrint.images.size(), size_t(1));
+        const QImage& figure = atlasPrint.images[0].second;
+        QCOMPARE(figure.size(), QSize(378, 529) * platform::Picture::kDetail);
+        QCOMPARE(figure.pixel(QPoint(317, 422) * platform::Picture::kDetail) & 0xffffff, 0xff0000u); // 合谷's mark
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("atlas.pdf"));
+        app::writePdf(atlasPrint, file);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString read = QString::fromUtf8(text.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY(read.contains(QStringLiteral("图6上肢外侧部")));
+        QVERIFY(read.contains(QStringLiteral("合谷hégǔLI4")));
+
+        auto* search = qobject_cast<search::SearchView*>(windows.find(u"SearchView"));
+        search->searchFor(QStringLiteral("募穴"));
+        const app::Printout list = app::printoutOf(search);
+        QCOMPARE(list.html.count(QStringLiteral("<h2>")), int(search->currentResult().hits.size()));
+        QVERIFY(list.html.contains(QStringLiteral("中府")));
+        QVERIFY(app::printoutOf(windows.find(u"TForm2")).empty()); // no point shown yet
     }
 
     // The ways in: Ctrl + wheel, the keys, and a drag with the middle button.
