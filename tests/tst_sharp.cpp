@@ -3,6 +3,7 @@
 #include "app/windowset.h"
 #include "search/searchview.h"
 #include "atlas/atlasview.h"
+#include "atlas/figures.h"
 #include "course/courseview.h"
 #include "platform/datadir.h"
 #include "platform/picture.h"
@@ -35,6 +36,22 @@ QString fingerprint(const QImage& shown)
     for (int y = 0; y < image.height(); ++y)
         hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4));
     return QString::fromLatin1(hash.result().toHex());
+}
+
+// How far a detailed picture brought down to `one`'s size is from it: the mean
+// difference per channel, 0 to 255.
+double meanDifference(const QImage& one, const QImage& detail)
+{
+    const QImage a = one.convertToFormat(QImage::Format_RGB32);
+    const QImage b = detail.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    qint64 total = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return double(total) / (double(a.width()) * a.height() * 3);
 }
 
 QImage grabbed(QWidget* w)
@@ -134,6 +151,42 @@ private slots:
         const QImage marked = grabbed(atlas.Image1);
         QCOMPARE(marked.pixel(hegu * 2), qRgb(255, 0, 0));
         QCOMPARE(marked.pixel(hegu * 2 + QPoint(-7, 0)), qRgb(255, 0, 0));
+    }
+
+    // Every detailed source is its 1x picture three times as large: brought
+    // down to 1x it differs from it only where the smooth and the hard-edged
+    // drawing of lines and dots differ.
+    void detailMatchesThePicture_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const atlas::AtlasFigure& f : atlas::kAtlasFigureTable)
+            QTest::newRow(f.file.data()) << QString::fromLatin1(f.file.data(), qsizetype(f.file.size()));
+        for (const QString& course : QDir(QStringLiteral(MZ_DATA_DIR)).entryList({QStringLiteral("qmf*a.bmp")}))
+            QTest::newRow(qPrintable(course)) << course;
+    }
+    void detailMatchesThePicture()
+    {
+        QFETCH(QString, file);
+        platform::Picture picture;
+        picture.loadFromFile(file);
+        const QImage detail = picture.detail();
+        QCOMPARE(detail.size(), picture.image().size() * platform::Picture::kDetail);
+        const double mean = meanDifference(picture.image(), detail);
+        QVERIFY2(mean < 4.0, qPrintable(QString::number(mean)));
+    }
+
+    // The emblem's sources for twice and three times the density, which Qt
+    // picks by their names, show the same taiji.
+    void emblemAtEveryScale()
+    {
+        app::emblem(); // registers the built-in pictures
+        const QImage one(QStringLiteral(":/emblem/taiji.png"));
+        QVERIFY(!one.isNull());
+        for (int k : {2, 3}) {
+            const QImage detail(QStringLiteral(":/emblem/taiji@%1x.png").arg(k));
+            QCOMPARE(detail.size(), one.size() * k);
+            QVERIFY2(meanDifference(one, detail) < 4.0, qPrintable(QString::number(k)));
+        }
     }
 
     // Zoom: the same point is hit at 100 %, 250 % and 400 %; what lies under

@@ -48,8 +48,7 @@ int main(int argc, char* argv[])
         {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.scale(scale, scale);
-            svg.render(&painter);
+            svg.render(&painter); // the drawing fills the image, at whatever scale
         }
         struct Dot {
             QString name;

@@ -37,8 +37,7 @@ int main(int argc, char* argv[])
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (size == 0) painter.scale(scale, scale);
-        svg.render(&painter);
+        svg.render(&painter); // the drawing fills the image, at whatever scale
     }
     const bool bmp = args[2].endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
     if (!(bmp ? image.convertToFormat(QImage::Format_RGB888) : image).save(args[2])) {
