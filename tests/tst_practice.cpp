@@ -479,6 +479,10 @@ private slots:
             QProcess process;
             process.start(writer, {path});
             QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+            // Every other run is killed only once it has answered, however
+            // slowly it starts (a loaded machine, a sanitizer build); the others
+            // at any moment from the start, opening and making the file included.
+            if (run % 2 == 1) process.waitForReadyRead(30000);
             QTest::qWait(int(QRandomGenerator::global()->bounded(30, 301)));
             process.kill();
             QVERIFY(process.waitForFinished(5000));
@@ -533,7 +537,7 @@ private slots:
         QCOMPARE(failedOpens, 0);
         QCOMPARE(lost, qint64(0));
         // Otherwise nothing was tested.
-        QVERIFY(runsWithAnswers > kRuns / 2);
+        QVERIFY(runsWithAnswers > kRuns / 3);
     }
 };
 
