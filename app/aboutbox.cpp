@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "platform/errorreport.h"
 #include "platform/form.h"
+#include "platform/theme.h"
 
 #include <QKeyEvent>
 #include <QScreen>
@@ -15,6 +16,8 @@ TAboutBox::TAboutBox()
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(343, 248);
     setFont(platform::pixelFont(platform::kTextFace, 11));
+    // Its teal texts were chosen for a light box: it stays light on a dark desktop.
+    setPalette(platform::designPalette());
     const QColor teal(0, 128, 128);
 
     // Lowered outer and raised inner bevel.
@@ -23,7 +26,12 @@ TAboutBox::TAboutBox()
 
     auto* icon = platform::addLabel(panel, QStringLiteral("ProgramIcon"), QString(), 29, 37, QFont(),
                                     QColor(), QSize(65, 64));
-    icon->setPixmap(emblem().scaled(65, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // In logical pixels: from the emblem's detailed source on a dense screen.
+    const QPixmap source = emblem();
+    const qreal ratio = source.devicePixelRatio();
+    QPixmap small = source.scaled(QSize(65, 64) * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    small.setDevicePixelRatio(ratio);
+    icon->setPixmap(small);
     platform::addLabel(panel, QStringLiteral("ProductName"), QStringLiteral("明针图录绿色版"), 133, 31,
                        platform::pixelFont(platform::kCaptionFace, 20), teal);
     platform::addLabel(panel, QStringLiteral("Version"), QStringLiteral("版本：1.00"), 133, 69,

@@ -92,6 +92,7 @@ TForm18::TForm18() : platform::Form(QStringLiteral("TForm18")), panel_(buildPane
     Q_UNUSED(caption);
     Edit1 = new QLineEdit(client());
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(QStringLiteral("穴名"));
     Edit1->setGeometry(562, 73, 98, 24);
     Edit1->setFont(platform::pixelFont(platform::kTextFace, 13));
     Edit1->installEventFilter(this);

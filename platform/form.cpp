@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include "platform/shown.h"
+#include "platform/theme.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -40,7 +41,9 @@ Form::Form(const QString& name) : client_(new QWidget)
     setObjectName(name);
     client_->setObjectName(QStringLiteral("client"));
     setCentralWidget(client_);
-    QPalette p = palette();
+    // The fixed caption colours were chosen for a light window: it stays light
+    // on a dark desktop.
+    QPalette p = designPalette();
     p.setColor(QPalette::Window, p.color(QPalette::Button));
     setPalette(p);
     setAutoFillBackground(true);

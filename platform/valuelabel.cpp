@@ -1,5 +1,9 @@
 #include "valuelabel.h"
 
+#include "platform/script.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -69,8 +73,42 @@ QTextLine layOutOneLine(QTextLayout& layout)
 
 } // namespace
 
+namespace {
+
+// What assistive technology reads of a field: its caption and its whole text,
+// however much of it shows.
+class SpokenValue : public QAccessibleWidget {
+public:
+    explicit SpokenValue(ValueLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* label = static_cast<const ValueLabel*>(widget());
+        if (t == QAccessible::Name) return label->spokenName();
+        if (t == QAccessible::Value) return label->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* spokenValue(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("platform::ValueLabel") && object && object->isWidgetType())
+        return new SpokenValue(static_cast<ValueLabel*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+QString ValueLabel::spokenName() const
+{
+    if (!accessibleName().isEmpty()) return accessibleName();
+    if (caption_.isEmpty()) return text();
+    return shown(caption_) + QStringLiteral("：") + text();
+}
+
 ValueLabel::ValueLabel(Lines lines, QWidget* parent) : QLabel(parent), lines_(lines)
 {
+    static const bool spoken = (QAccessible::installFactory(spokenValue), true);
+    Q_UNUSED(spoken);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWordWrap(lines == Lines::Wrapped);

@@ -44,6 +44,11 @@ public:
     // The tooltip's text: the whole text when it is shortened, else empty.
     QString fullTextToolTip() const;
 
+    // The caption the field stands under ("主治"): a screen reader speaks the
+    // field as "主治：咳嗽、气喘…", the whole text, in the script on screen.
+    void setCaption(const QString& simplified) { caption_ = simplified; }
+    QString spokenName() const;
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -57,6 +62,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QString caption_;
     struct Shape {
         QString text; // the text the shape was made for
         QSize size;   // and the box

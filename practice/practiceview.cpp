@@ -9,6 +9,7 @@
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "platform/shown.h"
+#include "platform/theme.h"
 #include "platform/text.h"
 #include "records/completion.h"
 
@@ -38,8 +39,10 @@ using records::Column;
 namespace {
 
 constexpr int kRoundSize = 10;
-const QColor kRight(255, 0, 0); // the right dot, as the atlas marks a point
-const QColor kPress(0, 160, 0); // where the learner pressed
+// Marks on the figure, whose ground is white and skin: deep enough to read at
+// 4.5 : 1 on both.
+const QColor kRight(208, 0, 0); // the right dot, red as the atlas marks a point
+const QColor kPress(0, 122, 0); // where the learner pressed
 
 QString fieldName(Column c)
 {
@@ -158,6 +161,8 @@ std::optional<double> FigureScales::pixelsPerCun(int figure) const
 PracticeView::PracticeView(const QString& storePath) : index_(records::PointIndex::shared())
 {
     setObjectName(QStringLiteral("PracticeView"));
+    // The desktop's colours, light or dark, every text made readable.
+    platform::followDesktop(this);
     platform::setShownTitle(this, QStringLiteral("点穴练习"));
     store_ = std::make_unique<ProgressStore>(storePath);
     if (index_) scales_ = FigureScales::fromDataDirectory(*index_);
@@ -639,6 +644,14 @@ void PracticeView::keyPressEvent(QKeyEvent* event)
     // Enter moves on once an answer is shown; 1 to 4 pick a choice when the
     // name box is not being typed in.
     const int key = event->key();
+    // Escape clears the name box, then goes back to choosing a round.
+    if (key == Qt::Key_Escape) {
+        if (nameBox_->hasFocus() && !nameBox_->text().isEmpty())
+            nameBox_->clear();
+        else
+            modeBox_->setFocus();
+        return;
+    }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && answeredCurrent_) {
         platform::guarded([this] { next(); });
         return;

@@ -1,6 +1,7 @@
 #include "detailpanel.h"
 
 #include "platform/shown.h"
+#include "platform/text.h"
 #include "records/pointindex.h"
 
 #include <algorithm>
@@ -13,8 +14,10 @@ DetailPanel::DetailPanel(std::vector<Row> rows, std::vector<Column> fillOrder)
     if (fillOrder_.empty())
         for (const Row& r : rows_)
             fillOrder_.push_back(r.column);
-    for (const Row& r : rows_)
+    for (const Row& r : rows_) {
         r.value->setCopyAllSource([this] { return card(); });
+        r.value->setCaption(platform::toQString(columnName(r.column)));
+    }
 }
 
 QString DetailPanel::card() const

@@ -52,6 +52,7 @@ TForm2::TForm2()
           platform::pixelFont(platform::kTitleFace, 21), Qt::red);
     Edit6 = new QLineEdit(client());
     Edit6->setObjectName(QStringLiteral("Edit6"));
+    Edit6->setAccessibleName(QStringLiteral("穴名"));
     Edit6->setGeometry(379, 104, 98, 24);
     Edit6->setFont(platform::pixelFont(platform::kTextFace, 13));
     Edit6->installEventFilter(this);

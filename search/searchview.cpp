@@ -4,6 +4,7 @@
 #include "platform/errorreport.h"
 #include "platform/form.h"
 #include "platform/shown.h"
+#include "platform/theme.h"
 #include "platform/text.h"
 
 #include <QApplication>
@@ -238,6 +239,9 @@ std::map<int, QStringList> figuresOf(const std::vector<Hit>& hits)
 SearchView::SearchView(Jumps jumps) : jumps_(std::move(jumps))
 {
     setObjectName(QStringLiteral("SearchView"));
+    // Not one of the reference's own windows: the desktop's colours, light or
+    // dark, every text made readable.
+    platform::followDesktop(this);
     platform::setShownTitle(this, QStringLiteral("穴位检索"));
     auto* central = new QWidget;
     setCentralWidget(central);

@@ -122,10 +122,10 @@ private slots:
         if (right) {
             QVERIFY(view.verdict()->text().startsWith(QStringLiteral("答对了")));
         } else {
-            QCOMPARE(pixel(view, press), qRgb(0, 160, 0) & 0xffffff);
+            QCOMPARE(pixel(view, press), qRgb(0, 122, 0) & 0xffffff);
             QVERIFY(view.verdict()->text().contains(QStringLiteral("相距%1像素").arg(pixels)));
         }
-        QCOMPARE(pixel(view, centreOf(point)), qRgb(255, 0, 0) & 0xffffff);
+        QCOMPARE(pixel(view, centreOf(point)), qRgb(208, 0, 0) & 0xffffff);
         QCOMPARE(view.store().progress(point).box, 1);
         QCOMPARE(view.store().progress(point).wrong, right ? 0 : 1);
     }
@@ -189,7 +189,7 @@ private slots:
         view.activateWindow();
         view.startRound(Mode::Name, QStringList{QStringLiteral("后溪"), QStringLiteral("合谷")});
         QCOMPARE(view.asked(), QStringLiteral("后溪"));
-        QCOMPARE(pixel(view, centreOf(QStringLiteral("后溪"))), qRgb(255, 0, 0) & 0xffffff);
+        QCOMPARE(pixel(view, centreOf(QStringLiteral("后溪"))), qRgb(208, 0, 0) & 0xffffff);
         QCOMPARE(view.choices().size(), 4);
         QVERIFY(view.choices().contains(QStringLiteral("后溪")));
         view.nameBox()->setText(QStringLiteral("後谿")); // typed in traditional characters
