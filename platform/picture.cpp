@@ -283,14 +283,27 @@ void Picture::setZoom(double zoom, std::optional<QPointF> anchor)
     emit zoomChanged(zoom_);
 }
 
+namespace {
+
+// Zooming by key keeps the point under the pointer where it is, when the
+// pointer is on the picture; else the picture's centre.
+std::optional<QPointF> pointerOn(const QWidget* w)
+{
+    const QPoint at = w->mapFromGlobal(QCursor::pos());
+    if (w->rect().contains(at)) return QPointF(at);
+    return std::nullopt;
+}
+
+} // namespace
+
 void Picture::zoomIn()
 {
-    setZoom(zoom_ * 1.25, mapFromGlobal(QCursor::pos()).toPointF());
+    setZoom(zoom_ * 1.25, pointerOn(this));
 }
 
 void Picture::zoomOut()
 {
-    setZoom(zoom_ / 1.25, mapFromGlobal(QCursor::pos()).toPointF());
+    setZoom(zoom_ / 1.25, pointerOn(this));
 }
 
 void Picture::resetZoom()
