@@ -69,15 +69,16 @@ void WindowSet::create()
 
     // Windows beyond the set, made when first asked for, so start-up does not
     // grow; they carry the shared menu too.
-    navigator_.setFactory([this, add](QStringView name) -> QWidget* {
-        if (name == u"PracticeView") {
-            // The learner's progress file is made here, on first use, not before.
-            auto view = std::make_unique<practice::PracticeView>(practice::ProgressStore::defaultPath());
-            navigator_.attachMenu(view.get());
-            QWidget* made = view.get();
-            add(std::move(view));
-            return made;
-        }
+    auto adopt = [this, add](std::unique_ptr<QMainWindow> view) -> QWidget* {
+        navigator_.attachMenu(view.get());
+        QWidget* made = view.get();
+        add(std::move(view));
+        return made;
+    };
+    navigator_.setFactory([this, adopt](QStringView name) -> QWidget* {
+        // The learner's progress file is made here, on first use, not before.
+        if (name == u"PracticeView")
+            return adopt(std::make_unique<practice::PracticeView>(practice::ProgressStore::defaultPath()));
         if (name != u"SearchView") return nullptr;
         const Navigator& nav = navigator_;
         search::Jumps jumps{
@@ -86,11 +87,7 @@ void WindowSet::create()
             [&nav](const QString& n) { nav.showInNameQuery(n); },
             [&nav](int figure, const QStringList& names) { nav.showOnFigure(figure, names); },
         };
-        auto view = std::make_unique<search::SearchView>(jumps);
-        navigator_.attachMenu(view.get());
-        QWidget* made = view.get();
-        add(std::move(view));
-        return made;
+        return adopt(std::make_unique<search::SearchView>(jumps));
     });
 }
 

@@ -377,7 +377,7 @@ void PracticeView::startRound(Mode mode, const QStringList& points)
     try {
         session = store_->startSession();
     } catch (const platform::Error& e) {
-        lastPressNote_ = e.message(); // practice goes on; the note says the progress was not saved
+        saveFailure_ = e.message(); // practice goes on; the note says the progress was not saved
     }
     const ProgressStore& store = *store_;
     round_.emplace(roundOrder(names, [&store](const QString& n) { return store.progress(n); }, session, kRoundSize));
@@ -516,7 +516,7 @@ void PracticeView::settle(bool right)
         try {
             store_->record(name, right);
         } catch (const platform::Error& e) {
-            lastPressNote_ = e.message();
+            saveFailure_ = e.message();
         }
     }
     showFields(name);
@@ -591,23 +591,22 @@ void PracticeView::render()
     verdict_->setAccessibleName(verdict_->text());
 
     if (round_) {
-        QString s = QStringLiteral("本轮：答对%1题，共答%2题　连对%3题（最长%4题）　还有%5题")
-                        .arg(round_->right() + (answeredCurrent_ && outcome_ && outcome_->right ? 1 : 0))
-                        .arg(round_->asked() + (answeredCurrent_ ? 1 : 0))
-                        .arg(answeredCurrent_ && outcome_ ? (outcome_->right ? round_->streak() + 1 : 0)
-                                                          : round_->streak())
-                        .arg(std::max(round_->bestStreak(), answeredCurrent_ && outcome_ && outcome_->right
-                                                                ? round_->streak() + 1
-                                                                : 0))
-                        .arg(std::max(0, round_->remaining() - (answeredCurrent_ ? 1 : 0)));
-        score_->setText(shown(s));
+        // The round counts an answer when it moves on; the score shows it at once.
+        const bool shownRight = answeredCurrent_ && outcome_ && outcome_->right;
+        const int streak = answeredCurrent_ ? (shownRight ? round_->streak() + 1 : 0) : round_->streak();
+        score_->setText(shown(QStringLiteral("本轮：答对%1题，共答%2题　连对%3题（最长%4题）　还有%5题")
+                                  .arg(round_->right() + (shownRight ? 1 : 0))
+                                  .arg(round_->asked() + (answeredCurrent_ ? 1 : 0))
+                                  .arg(streak)
+                                  .arg(std::max(round_->bestStreak(), streak))
+                                  .arg(std::max(0, round_->remaining() - (answeredCurrent_ ? 1 : 0)))));
     } else {
         score_->clear();
     }
 
     QStringList notes;
     if (store_->inMemory() || !store_->notice().isEmpty()) notes << store_->notice();
-    if (!lastPressNote_.isEmpty()) notes << QStringLiteral("进度未能保存：%1").arg(lastPressNote_);
+    if (!saveFailure_.isEmpty()) notes << QStringLiteral("进度未能保存：%1").arg(saveFailure_);
     storeNote_->setText(shown(notes.join(u'\n')));
     storeNote_->setVisible(!notes.isEmpty());
     showLearned();
@@ -635,7 +634,7 @@ void PracticeView::showLearned()
 void PracticeView::resetProgress()
 {
     store_->reset();
-    lastPressNote_.clear();
+    saveFailure_.clear();
     render();
 }
 

@@ -138,7 +138,7 @@ private:
     QLabel* verdict_ = nullptr;
     QLabel* score_ = nullptr;
     QLabel* storeNote_ = nullptr;
-    QString lastPressNote_; // what a failed save said, shown once
+    QString saveFailure_; // why the last answer could not be saved, if it could not
     platform::Picture* figure_ = nullptr;
     QLineEdit* nameBox_ = nullptr;
     std::vector<QPushButton*> choiceButtons_;
