@@ -349,6 +349,18 @@ void Picture::placeBars()
     vertical_->setVisible(zoomed);
 }
 
+void Picture::ensureVisible(const QRect& pixels)
+{
+    if (zoom_ == 1.0) return;
+    // A mark drawn out of view (a name search on a zoomed figure) is brought
+    // to the middle; one in view (a press) leaves the view where it is.
+    const QRectF onScreen(toControl(pixels.topLeft()), QSizeF(pixels.width() * zoom_, pixels.height() * zoom_));
+    const int bar = vertical_ ? vertical_->sizeHint().width() : 0;
+    if (QRectF(0, 0, width() - bar, height() - bar).contains(onScreen)) return;
+    const QPointF middle = QPointF(pixels.center()) * zoom_ - QPointF((width() - bar) / 2.0, (height() - bar) / 2.0);
+    scrollTo(middle.toPoint());
+}
+
 void Picture::resizeEvent(QResizeEvent*)
 {
     placeBars();
@@ -466,6 +478,7 @@ void Canvas::ellipse(int x1, int y1, int x2, int y2)
     const Picture::Stroke s{true, QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), pen_, brush_, penWidth_};
     picture_.strokes_.push_back(s);
     picture_.drawDetail(s);
+    picture_.ensureVisible(s.rect);
     picture_.update();
 }
 

@@ -104,6 +104,7 @@ private:
         int penWidth;
     };
     void drawDetail(const Stroke& s);
+    void ensureVisible(const QRect& pixels);
     void placeBars();
     bool showsDetail() const;
 

@@ -223,6 +223,12 @@ private slots:
         QCOMPARE(atlas.Edit1->text(), name);
         QCOMPARE(atlas.Image1->image().pixel(at), qRgb(255, 0, 0)); // marked in figure pixels
         QCOMPARE(atlas.Image1->zoom(), zoom);                       // a press keeps the zoom
+        // A name searched on the zoomed figure is brought into view.
+        atlas.Image1->scrollTo(QPoint());
+        atlas.Edit1->setText(QStringLiteral("腰痛穴"));
+        QTest::keyClick(atlas.Edit1, Qt::Key_Return);
+        const QPointF mark = atlas.Image1->toControl(QPoint(212, 320));
+        QVERIFY(atlas.Image1->rect().contains(mark.toPoint()));
         atlas.LoadFigure(19);
         QCOMPARE(atlas.Image1->zoom(), 1.0);
         QCOMPARE(atlas.Image1->scrollOffset(), QPoint());
