@@ -10,7 +10,6 @@
 #include "platform/text.h"
 #include "records/nameview.h"
 #include "records/pointindex.h"
-#include "search/searchview.h"
 
 #include <QActionGroup>
 #include <QMenuBar>
@@ -129,8 +128,7 @@ void Navigator::attachMenu(QMainWindow* view, const std::function<void(QMenu*)>&
     item(bar, n.course, u"经络走向", Action::Show, "TForm19");
     item(bar, 0, u"点穴练习", Action::Show, "PracticeView")->setObjectName(QStringLiteral("PracticeItem"));
     // Views with a point, a figure or results to take away print them.
-    if (qobject_cast<records::TForm2*>(view) || qobject_cast<meridians::MeridianPageView*>(view) ||
-        qobject_cast<atlas::TForm18*>(view) || qobject_cast<search::SearchView*>(view)) {
+    if (prints(view)) {
         QMenu* print = submenu(0, u"打印");
         print->setObjectName(QStringLiteral("PrintMenu"));
         print->menuAction()->setObjectName(QStringLiteral("PrintMenu"));

@@ -38,9 +38,6 @@ using records::Column;
 
 namespace {
 
-constexpr Column kFields[] = {Column::Meridian, Column::Location, Column::Indications,
-                              Column::Technique, Column::Category, Column::Notes};
-
 QString escaped(const QString& s)
 {
     return s.toHtmlEscaped();
@@ -56,16 +53,22 @@ const records::PointIndex::Point* pointNamed(const QString& typed)
     return nullptr;
 }
 
-// The figure's picture as the atlas reads it, or its detailed source.
+// "图6 上肢外侧部", as shown.
+QString figureCaption(int figure)
+{
+    return shown(QStringLiteral("图%1 %2").arg(figure).arg(
+        platform::toQString(atlas::kAtlasFigureTable[size_t(figure - 1)].caption)));
+}
+
+// The figure's detailed source, or its picture as the atlas reads it.
 QImage figureImage(int figure, int* scale)
 {
-    const QString file = platform::toQString(atlas::kAtlasFigureTable[size_t(figure - 1)].file);
-    platform::Picture picture;
-    picture.loadFromFile(QDir(platform::dataDirectory()).filePath(file),
-                         QSize(atlas::kFigureWidth, atlas::kFigureHeight));
-    const QImage& detail = picture.detail();
+    const QString file = QDir(platform::dataDirectory())
+                             .filePath(platform::toQString(atlas::kAtlasFigureTable[size_t(figure - 1)].file));
+    const QSize size(atlas::kFigureWidth, atlas::kFigureHeight);
+    QImage detail = platform::readPictureDetail(file, size);
     *scale = detail.isNull() ? 1 : platform::Picture::kDetail;
-    return detail.isNull() ? picture.image() : detail;
+    return detail.isNull() ? platform::readPicture(file, size) : detail;
 }
 
 // The page's own picture, shown at the figure's size on paper.
@@ -91,16 +94,7 @@ QString fileNameFor(const QString& title)
 QString cardHtml(const QString& name)
 {
     const auto* p = pointNamed(name);
-    if (!p) return {};
-    QString html = QStringLiteral("<h2>%1　<span style='font-weight:normal'>%2　%3</span></h2>")
-                       .arg(escaped(shown(p->name())),
-                            escaped(records::PointIndex::joinedPinyin(p->pinyin())), escaped(p->code()));
-    html += QStringLiteral("<table cellpadding='3' width='100%'>");
-    for (Column c : kFields)
-        html += QStringLiteral("<tr><td width='12%' valign='top'><b>%1</b></td><td>%2</td></tr>")
-                    .arg(escaped(shown(platform::toQString(records::columnName(c)))), escaped(shown(p->text(c))));
-    html += QStringLiteral("</table>");
-    return html;
+    return p ? records::PointIndex::cardHtml(*p, shown) : QString();
 }
 
 QImage markedFigure(int figure, const std::vector<QPoint>& centres)
@@ -129,10 +123,10 @@ Printout cards(const QStringList& names)
         out.html += QStringLiteral("<div%1>").arg(i > 0 ? QStringLiteral(" style='page-break-before: always'")
                                                          : QString());
         out.html += cardHtml(p->name()) + QStringLiteral("</div>");
-        bool ok = false;
-        const int figure = p->text(Column::Figure).toInt(&ok);
-        if (!ok || figure < 1 || figure > int(atlas::kAtlasFigureTable.size())) continue;
-        std::vector<QPoint> centres{QPoint(p->text(Column::X).toInt(), p->text(Column::Y).toInt())};
+        const int figure = p->figure();
+        const std::optional<QPoint> centre = p->centre();
+        if (figure < 1 || figure > int(atlas::kAtlasFigureTable.size()) || !centre) continue;
+        std::vector<QPoint> centres{*centre};
         for (std::u16string_view n : atlas::kSearchMarkNames)
             if (platform::toQString(n) == p->name())
                 for (const atlas::FixedMark& m : atlas::kFixedMarkTable)
@@ -142,12 +136,17 @@ Printout cards(const QStringList& names)
         const QString key = QStringLiteral("mz:card%1").arg(i);
         out.html += imageHtml(key, image, scale, false);
         out.html += QStringLiteral("<p align='center'>%1</p>")
-                        .arg(escaped(shown(QStringLiteral("图%1 %2").arg(figure).arg(
-                            platform::toQString(atlas::kAtlasFigureTable[size_t(figure - 1)].caption)))));
+                        .arg(escaped(figureCaption(figure)));
         out.images.emplace_back(key, image);
     }
     out.title = names.size() == 1 ? shown(pointNamed(names[0])->name()) : shown(QStringLiteral("穴位卡片"));
     return out;
+}
+
+bool prints(const QWidget* view)
+{
+    return qobject_cast<const records::TForm2*>(view) || qobject_cast<const meridians::MeridianPageView*>(view) ||
+           qobject_cast<const atlas::TForm18*>(view) || qobject_cast<const search::SearchView*>(view);
 }
 
 Printout printoutOf(QWidget* view)
@@ -172,8 +171,7 @@ Printout printoutOf(QWidget* view)
             const QImage& detail = atlasView->Image1->detail();
             const QImage image = detail.isNull() ? atlasView->Image1->image() : detail;
             const int scale = detail.isNull() ? 1 : platform::Picture::kDetail;
-            const QString caption = shown(QStringLiteral("图%1 %2").arg(figure).arg(
-                platform::toQString(atlas::kAtlasFigureTable[size_t(figure - 1)].caption)));
+            const QString caption = figureCaption(figure);
             out.title = caption;
             out.html = QStringLiteral("<h2 align='center'>%1</h2>").arg(escaped(caption)) +
                        imageHtml(QStringLiteral("mz:figure"), image, scale, false);

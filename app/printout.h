@@ -28,6 +28,9 @@ QImage markedFigure(int figure, const std::vector<QPoint>& centres);
 // One card per point, each with its figure and its marks (a page each);
 // raises platform::Error naming a point that does not exist.
 Printout cards(const QStringList& names);
+// Whether a window has something of its kind to print: the name query, the
+// meridian pages, the atlas and the search.
+bool prints(const QWidget* view);
 // What a window prints, or an empty printout for one that prints nothing now.
 Printout printoutOf(QWidget* view);
 

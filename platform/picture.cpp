@@ -125,12 +125,7 @@ QImage readPicture(const QString& file, QSize expected)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-namespace {
-
-// The detailed copy of a picture file: "<dir>/<stem>@3x.png", exactly kDetail
-// times the size of the picture; null when there is none or it is unsound.
-// Decoded copies are kept, as presses reload the picture each time.
-QImage readDetail(const QString& file, QSize size)
+QImage readPictureDetail(const QString& file, QSize size)
 {
     const QFileInfo info(file);
     const QString path = info.dir().filePath(info.completeBaseName() + QStringLiteral("@%1x.png").arg(Picture::kDetail));
@@ -155,8 +150,6 @@ QImage readDetail(const QString& file, QSize size)
     cache.insert(key, new QImage(image), int(image.sizeInBytes() >> 10));
     return image;
 }
-
-} // namespace
 
 Picture::Picture(QWidget* parent) : QWidget(parent) {}
 
@@ -187,7 +180,7 @@ const QImage& Picture::detail()
 {
     if (!detailTried_ && !file_.isEmpty() && !image_.isNull()) {
         detailTried_ = true;
-        detail_ = readDetail(file_, image_.size());
+        detail_ = readPictureDetail(file_, image_.size());
         if (!detail_.isNull())
             for (const Stroke& s : strokes_)
                 drawDetail(s);
@@ -316,12 +309,19 @@ void Picture::resetZoom()
     emit zoomChanged(zoom_);
 }
 
+QPoint Picture::maxOffset() const
+{
+    // Zoomed, the image may scroll until its far edges meet the scroll bars.
+    if (zoom_ <= 1.0 || !vertical_) return {};
+    const int bar = vertical_->sizeHint().width();
+    return QPoint(std::max(0, int(std::ceil(image_.width() * zoom_)) - width() + bar),
+                  std::max(0, int(std::ceil(image_.height() * zoom_)) - height() + bar));
+}
+
 void Picture::scrollTo(QPoint offset)
 {
-    const int bar = zoom_ > 1.0 && vertical_ ? vertical_->sizeHint().width() : 0;
-    const int maxX = std::max(0, int(std::ceil(image_.width() * zoom_)) - width() + bar);
-    const int maxY = std::max(0, int(std::ceil(image_.height() * zoom_)) - height() + bar);
-    const QPoint clamped(std::clamp(offset.x(), 0, maxX), std::clamp(offset.y(), 0, maxY));
+    const QPoint most = maxOffset();
+    const QPoint clamped(std::clamp(offset.x(), 0, most.x()), std::clamp(offset.y(), 0, most.y()));
     if (clamped == offset_) return;
     offset_ = clamped;
     placeBars();
@@ -333,16 +333,15 @@ void Picture::placeBars()
     if (!horizontal_) return;
     const bool zoomed = zoom_ > 1.0;
     const int bar = vertical_->sizeHint().width();
-    const int maxX = zoomed ? std::max(0, int(std::ceil(image_.width() * zoom_)) - width() + bar) : 0;
-    const int maxY = zoomed ? std::max(0, int(std::ceil(image_.height() * zoom_)) - height() + bar) : 0;
-    offset_ = QPoint(std::clamp(offset_.x(), 0, maxX), std::clamp(offset_.y(), 0, maxY));
+    const QPoint most = maxOffset();
+    offset_ = QPoint(std::clamp(offset_.x(), 0, most.x()), std::clamp(offset_.y(), 0, most.y()));
     horizontal_->setGeometry(0, height() - bar, width() - bar, bar);
     vertical_->setGeometry(width() - bar, 0, bar, height() - bar);
     const QSignalBlocker h(horizontal_), v(vertical_);
-    horizontal_->setRange(0, maxX);
+    horizontal_->setRange(0, most.x());
     horizontal_->setPageStep(width() - bar);
     horizontal_->setValue(offset_.x());
-    vertical_->setRange(0, maxY);
+    vertical_->setRange(0, most.y());
     vertical_->setPageStep(height() - bar);
     vertical_->setValue(offset_.y());
     horizontal_->setVisible(zoomed);

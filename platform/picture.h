@@ -105,6 +105,7 @@ private:
     };
     void drawDetail(const Stroke& s);
     void ensureVisible(const QRect& pixels);
+    QPoint maxOffset() const;
     void placeBars();
     bool showsDetail() const;
 
@@ -128,6 +129,11 @@ private:
 // of 52 pixels that marks a point.
 void drawEllipse(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth,
                  const QColor& brush);
+
+// The detailed copy of a picture file: "<dir>/<stem>@3x.png", exactly
+// Picture::kDetail times `size`; null when there is none or it is unsound.
+// Decoded copies are kept, as presses reload the picture each time.
+QImage readPictureDetail(const QString& file, QSize size);
 
 // Reads a Windows bitmap file whole, or raises Error: a file that is not a
 // regular file or is too large, a BMP whose pixel data is shorter than its

@@ -49,9 +49,15 @@ QPalette standardLight()
     return p;
 }
 
+// Gives its window the desktop's colours, made readable, and again whenever
+// the desktop's colours change.
 class DesktopFollower : public QObject {
 public:
-    explicit DesktopFollower(QWidget* window) : QObject(window), window_(window) { apply(); }
+    explicit DesktopFollower(QWidget* window) : QObject(window), window_(window)
+    {
+        apply();
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -63,9 +69,6 @@ protected:
 private:
     void apply() { window_->setPalette(readablePalette(QGuiApplication::palette())); }
     QWidget* window_;
-
-public:
-    void watch() { window_->installEventFilter(this); }
 };
 
 } // namespace
@@ -119,7 +122,7 @@ QPalette readablePalette(const QPalette& desktop)
 
 void followDesktop(QWidget* window)
 {
-    (new DesktopFollower(window))->watch();
+    new DesktopFollower(window); // owned by the window
 }
 
 } // namespace platform

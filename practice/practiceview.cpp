@@ -44,24 +44,10 @@ constexpr int kRoundSize = 10;
 const QColor kRight(208, 0, 0); // the right dot, red as the atlas marks a point
 const QColor kPress(0, 122, 0); // where the learner pressed
 
-QString fieldName(Column c)
-{
-    return platform::toQString(records::columnName(c));
-}
-
+// The atlas figure of a point, or 0 when it names none.
 int figureNumber(const records::PointIndex::Point& p)
 {
-    bool ok = false;
-    const int n = p.text(Column::Figure).toInt(&ok);
-    return ok && n >= 1 && n <= int(atlas::kAtlasFigureTable.size()) ? n : 0;
-}
-
-std::optional<QPoint> rowCentre(const records::PointIndex::Point& p)
-{
-    bool okX = false, okY = false;
-    const int x = p.text(Column::X).toInt(&okX), y = p.text(Column::Y).toInt(&okY);
-    if (!okX || !okY) return std::nullopt;
-    return QPoint(x, y);
+    return p.figure() <= int(atlas::kAtlasFigureTable.size()) ? p.figure() : 0;
 }
 
 QString scopeKindName(ScopeKind k)
@@ -143,7 +129,7 @@ FigureScales FigureScales::fromDataDirectory(const records::PointIndex& index)
         const auto* a = index.find(f[1]);
         const auto* b = index.find(f[2]);
         if (!okN || !okCun || cun <= 0 || !a || !b || figureNumber(*a) != n || figureNumber(*b) != n) continue;
-        const auto ca = rowCentre(*a), cb = rowCentre(*b);
+        const auto ca = a->centre(), cb = b->centre();
         if (!ca || !cb) continue;
         const double px = std::hypot(double(ca->x() - cb->x()), double(ca->y() - cb->y()));
         if (px > 0) scales.scales_[n] = px / cun;
@@ -372,7 +358,7 @@ void PracticeView::startRound(Mode mode, const QStringList& points)
     // Only points that stand on a figure can be asked.
     QStringList names;
     for (const QString& n : points)
-        if (const auto* p = point(n); p && figureNumber(*p) && rowCentre(*p)) names << n;
+        if (const auto* p = point(n); p && figureNumber(*p) && p->centre()) names << n;
     int session = store_->session() + 1;
     try {
         session = store_->startSession();
@@ -396,7 +382,7 @@ std::vector<QPoint> PracticeView::centresOn(const QString& name, int n) const
 {
     std::vector<QPoint> out;
     if (const auto* p = point(name); p && figureNumber(*p) == n)
-        if (const auto c = rowCentre(*p)) out.push_back(*c);
+        if (const auto c = p->centre()) out.push_back(*c);
     for (const atlas::FixedMark& m : atlas::kFixedMarkTable)
         if (m.figure == n && platform::toQString(m.name) == name) out.emplace_back(m.x, m.y);
     return out;
@@ -535,15 +521,7 @@ void PracticeView::next()
 
 void PracticeView::showFields(const QString& name)
 {
-    const auto* p = point(name);
-    if (!p) return;
-    QString html = QStringLiteral("<p><b>%1</b>　%2　%3</p>")
-                       .arg(shown(name).toHtmlEscaped(),
-                            records::PointIndex::joinedPinyin(p->pinyin()).toHtmlEscaped(), p->code().toHtmlEscaped());
-    for (Column c : {Column::Meridian, Column::Location, Column::Indications, Column::Technique, Column::Category,
-                     Column::Notes})
-        html += QStringLiteral("<p><b>%1</b>：%2</p>").arg(shown(fieldName(c)), shown(p->text(c)).toHtmlEscaped());
-    detail_->setHtml(html);
+    if (const auto* p = point(name)) detail_->setHtml(records::PointIndex::cardHtml(*p, shown));
 }
 
 void PracticeView::render()

@@ -186,6 +186,34 @@ QString PointIndex::card(const Point& p, QString (*show)(const QString&))
     return out;
 }
 
+QString PointIndex::cardHtml(const Point& p, QString (*show)(const QString&))
+{
+    auto as = [show](const QString& s) { return (show ? show(s) : s).toHtmlEscaped(); };
+    QString html = QStringLiteral("<h2>%1　<span style='font-weight:normal'>%2　%3</span></h2>")
+                       .arg(as(p.name()), joinedPinyin(p.pinyin()).toHtmlEscaped(), p.code().toHtmlEscaped());
+    html += QStringLiteral("<table cellpadding='3' width='100%'>");
+    for (Column c : {Column::Meridian, Column::Location, Column::Indications, Column::Technique,
+                     Column::Category, Column::Notes})
+        html += QStringLiteral("<tr><td width='12%' valign='top'><b>%1</b></td><td>%2</td></tr>")
+                    .arg(as(platform::toQString(columnName(c))), as(p.text(c)));
+    return html + QStringLiteral("</table>");
+}
+
+int PointIndex::Point::figure() const
+{
+    bool ok = false;
+    const int n = text(Column::Figure).toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+std::optional<QPoint> PointIndex::Point::centre() const
+{
+    bool okX = false, okY = false;
+    const int x = text(Column::X).toInt(&okX), y = text(Column::Y).toInt(&okY);
+    if (!okX || !okY) return std::nullopt;
+    return QPoint(x, y);
+}
+
 std::optional<TypedName> resolveTyped(const QString& typed)
 {
     const auto index = PointIndex::shared();

@@ -2,6 +2,7 @@
 
 #include "records/columns.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <array>
@@ -29,6 +30,10 @@ public:
         const QString& name() const { return text(Column::Name); }
         const QString& pinyin() const { return text(Column::Pinyin); }
         const QString& code() const { return text(Column::Code); }
+        // The figure that shows the point (图序) and its centre there: 0 and
+        // nothing when the row gives no such number.
+        int figure() const;
+        std::optional<QPoint> centre() const;
     };
 
     // Reads every row of the acupoint table. 穴名, 拼音 and 代码 must be there
@@ -59,6 +64,8 @@ public:
     // "复制全部" copies.
     // `show` gives each text as shown (the script's forms); by default as stored.
     static QString card(const Point& p, QString (*show)(const QString&) = nullptr);
+    // The same as HTML: the head as a heading, the fields as a table.
+    static QString cardHtml(const Point& p, QString (*show)(const QString&) = nullptr);
     // "zú sān lǐ" -> "zúsānlǐ"
     static QString joinedPinyin(const QString& pinyin);
 

@@ -226,9 +226,8 @@ std::map<int, QStringList> figuresOf(const std::vector<Hit>& hits)
     std::map<int, QStringList> out;
     for (const Hit& h : hits) {
         const QString& name = h.point->name();
-        bool ok = false;
-        const int own = h.point->text(Column::Figure).toInt(&ok);
-        if (ok && own >= 1 && own <= int(atlas::kAtlasFigureTable.size())) out[own] << name;
+        const int own = h.point->figure();
+        if (own >= 1 && own <= int(atlas::kAtlasFigureTable.size())) out[own] << name;
         if (const auto it = marked.constFind(name); it != marked.cend())
             for (int figure : *it)
                 if (!out[figure].contains(name)) out[figure] << name;

@@ -24,6 +24,23 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+namespace {
+
+// Every test here damages files: it works on a copy of the data directory,
+// which becomes the program's data directory and working directory.
+bool useCopyOfData(const QTemporaryDir& copy)
+{
+    QDirIterator it(QStringLiteral(MZ_DATA_DIR), QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        if (!QFile::copy(it.filePath(), copy.filePath(it.fileName()))) return false;
+    }
+    platform::setDataDirectory(copy.path());
+    return QDir::setCurrent(copy.path());
+}
+
+} // namespace
+
 // Every data file the program reads, missing, empty, cut short or garbage: a
 // table stops start-up with a clear message; anything else gives the error
 // report and leaves the view as it was. Never a crash, a hang or a second box.
@@ -93,16 +110,7 @@ class TestRobustness : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QDirIterator it(QStringLiteral(MZ_DATA_DIR), QDir::Files);
-        while (it.hasNext()) {
-            it.next();
-            QVERIFY(QFile::copy(it.filePath(), data_.filePath(it.fileName())));
-        }
-        platform::setDataDirectory(data_.path());
-        QVERIFY(QDir::setCurrent(data_.path()));
-    }
+    void initTestCase() { QVERIFY(useCopyOfData(data_)); }
 
     void aBrokenTableStopsStartUp_data()
     {
@@ -414,16 +422,7 @@ class TestHostileFiles : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QDirIterator it(QStringLiteral(MZ_DATA_DIR), QDir::Files);
-        while (it.hasNext()) {
-            it.next();
-            QVERIFY(QFile::copy(it.filePath(), data_.filePath(it.fileName())));
-        }
-        platform::setDataDirectory(data_.path());
-        QVERIFY(QDir::setCurrent(data_.path()));
-    }
+    void initTestCase() { QVERIFY(useCopyOfData(data_)); }
 
     void aFigure_data()
     {
