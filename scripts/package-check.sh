@@ -46,7 +46,9 @@ if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
   lintian_cmd=(runuser -u nobody -- env HOME="$work" "${lintian_cmd[@]}")
 fi
 lintian_status=0
-"${lintian_cmd[@]}" >"$work/lintian.log" 2>&1 || lintian_status=$?
+# From the work folder: nobody may not enter the checkout's own folder (a
+# clone under a private temporary folder, for one).
+(cd "$work" && "${lintian_cmd[@]}") >"$work/lintian.log" 2>&1 || lintian_status=$?
 cat "$work/lintian.log"
 if [ "$lintian_status" -ne 0 ]; then
   echo "package-check: lintian failed (exit $lintian_status)" >&2
