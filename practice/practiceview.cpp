@@ -220,6 +220,7 @@ QTableWidgetItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft 
     return item;
 }
 
+// A read-only table of short rows.
 QTableWidget* newTable(const QString& objectName)
 {
     auto* t = new QTableWidget;
@@ -228,8 +229,9 @@ QTableWidget* newTable(const QString& objectName)
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->verticalHeader()->hide();
+    t->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    t->horizontalHeader()->setStretchLastSection(true);
+    t->horizontalHeader()->setStretchLastSection(false);
     return t;
 }
 
@@ -893,6 +895,7 @@ void PracticeView::showLearned()
                             QStringLiteral("1级"),  QStringLiteral("2级"),  QStringLiteral("3级"),
                             QStringLiteral("4级"),  QStringLiteral("5级"),  QStringLiteral("已掌握")};
     levels_->setColumnCount(int(heads.size()));
+    levels_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     QStringList shownHeads;
     for (const QString& h : heads)
         shownHeads << shown(h);
@@ -936,6 +939,7 @@ void PracticeView::showScopeProgress()
 {
     progress_->clear();
     progress_->setColumnCount(4);
+    progress_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     progress_->setHorizontalHeaderLabels({shown(QStringLiteral("穴位")), shown(QStringLiteral("级别")),
                                           shown(QStringLiteral("下次复习")), shown(QStringLiteral("上次"))});
     if (!index_) return;
