@@ -9,8 +9,8 @@
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "platform/shown.h"
-#include "platform/theme.h"
 #include "platform/text.h"
+#include "platform/theme.h"
 #include "practice/locate.h"
 #include "records/completion.h"
 
@@ -23,8 +23,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -205,9 +205,12 @@ QString resultText(const Progress& p)
                         : p.asked == Direction::Name ? QStringLiteral("（认穴）")
                                                      : QString();
     switch (p.result) {
-    case Result::Right: return QStringLiteral("答对") + way;
-    case Result::Wrong: return QStringLiteral("答错") + way;
-    case Result::None: break;
+    case Result::Right:
+        return QStringLiteral("答对") + way;
+    case Result::Wrong:
+        return QStringLiteral("答错") + way;
+    case Result::None:
+        break;
     }
     return QStringLiteral("—");
 }
@@ -387,9 +390,8 @@ PracticeView::PracticeView(const QString& storePath, std::function<int()> today)
     side->addWidget(resetButton_, 0, Qt::AlignLeft);
 
     connect(scopeKindBox_, &QComboBox::currentIndexChanged, this, [this] { fillScopeValues(); });
-    connect(scopeBox_, &QComboBox::currentIndexChanged, this, [this] {
-        platform::guarded([this] { showScopeProgress(); });
-    });
+    connect(scopeBox_, &QComboBox::currentIndexChanged, this,
+            [this] { platform::guarded([this] { showScopeProgress(); }); });
     connect(variantBox_, &QComboBox::currentIndexChanged, this, [this](int i) { variant_ = Variant(i); });
     auto start = [this](bool extra) {
         platform::guarded([this, extra] {
@@ -410,7 +412,8 @@ PracticeView::PracticeView(const QString& storePath, std::function<int()> today)
     connect(&platform::scriptNotifier(), &platform::ScriptNotifier::changed, this, [this] {
         startButton_->setText(shown(QStringLiteral("开始一轮(&S)")));
         extraButton_->setText(shown(QStringLiteral("加练(&E)")));
-        extraButton_->setToolTip(shown(QStringLiteral("练习还没到期的穴位；加练答对不升级，答错仍回到0级。")));
+        extraButton_->setToolTip(
+            shown(QStringLiteral("练习还没到期的穴位；加练答对不升级，答错仍回到0级。")));
         nextButton_->setText(shown(QStringLiteral("下一题（回车）")));
         resetButton_->setText(shown(QStringLiteral("重置进度…")));
         tabs_->setTabText(0, shown(QStringLiteral("穴位资料(&D)")));
@@ -502,9 +505,9 @@ void PracticeView::keepSettings()
     const Scope scope = chosenScope();
     try {
         store_->setSetting(QStringLiteral("mode"), QString::fromLatin1(kModeKeys[int(chosenMode())]));
-        store_->setSetting(QStringLiteral("scope"), QStringLiteral("%1:%2")
-                                                        .arg(QLatin1String(kScopeKeys[int(scope.kind)]))
-                                                        .arg(scope.index));
+        store_->setSetting(
+            QStringLiteral("scope"),
+            QStringLiteral("%1:%2").arg(QLatin1String(kScopeKeys[int(scope.kind)])).arg(scope.index));
         store_->setSetting(QStringLiteral("variant"), QString::fromLatin1(kVariantKeys[int(variant_)]));
     } catch (const platform::Error& e) {
         saveFailure_ = e.message();
@@ -567,8 +570,9 @@ void PracticeView::startRound(Mode mode, const QStringList& points, bool extra)
     round_.emplace(extra ? extraOrder(names, progressOf, today, kRoundSize, random)
                          : roundOrder(names, progressOf, today, kRoundSize, kNewPerRound, random));
     // The range is known once each of its points has been answered right.
-    const bool known = !names.isEmpty() &&
-                       std::all_of(names.begin(), names.end(), [&](const QString& n) { return progressOf(n).right > 0; });
+    const bool known = !names.isEmpty() && std::all_of(names.begin(), names.end(), [&](const QString& n) {
+        return progressOf(n).right > 0;
+    });
     bare_ = variant_ == Variant::Bare || (variant_ == Variant::Auto && known);
     bareMissing_ = false;
     ways_.clear();
@@ -585,7 +589,8 @@ void PracticeView::startRound(Mode mode, const QStringList& points, bool extra)
             for (const QString& n : names)
                 if (const Progress p = progressOf(n); !p.isNew() && (next == 0 || p.due < next)) next = p.due;
             roundNote_ = QStringLiteral("今天这个范围里没有到期的穴位，新穴位也都练过了。");
-            if (next > today) roundNote_ += QStringLiteral("下次复习在%1。").arg(dueText(Progress{0, next, 1}, today));
+            if (next > today)
+                roundNote_ += QStringLiteral("下次复习在%1。").arg(dueText(Progress{0, next, 1}, today));
             roundNote_ += QStringLiteral("想多练可以按“加练”，加练答对不升级。");
         }
     }
@@ -756,7 +761,8 @@ void PracticeView::settle(bool right)
         try {
             const Progress before = store_->progress(name);
             const Progress after = store_->record(name, right, way_);
-            QString text = QStringLiteral("%1：现为%2，下次复习：%3。").arg(name, levelText(after), dueText(after, today));
+            QString text = QStringLiteral("%1：现为%2，下次复习：%3。")
+                               .arg(name, levelText(after), dueText(after, today));
             if (right && !before.isNew() && before.due > today)
                 text += QStringLiteral("还没到期，加练答对不升级。");
             standing_->setText(shown(text));
@@ -819,8 +825,9 @@ void PracticeView::render()
     } else if (!p) {
         prompt_->setText(shown(QStringLiteral("本轮结束。可以再开始一轮。")));
     } else if (way_ == Direction::Find) {
-        QString text = QStringLiteral("请在图上点出：%1　%2　%3")
-                           .arg(name, records::PointIndex::joinedPinyin(p->pinyin()), p->text(Column::Meridian));
+        QString text =
+            QStringLiteral("请在图上点出：%1　%2　%3")
+                .arg(name, records::PointIndex::joinedPinyin(p->pinyin()), p->text(Column::Meridian));
         if (shownBare_)
             text += scale ? QStringLiteral("\n图上不标穴点，点在离穴位半寸以内算对。")
                           : QStringLiteral("\n图上不标穴点，本图没有比例，点在离穴位%1像素以内算对。")
@@ -841,7 +848,8 @@ void PracticeView::render()
         };
         if (way_ == Direction::Find && shownBare_) {
             verdict = outcome_->right
-                          ? QStringLiteral("答对了：%1。红点是穴位，绿点是你点的地方，相距%2。").arg(name, distance())
+                          ? QStringLiteral("答对了：%1。红点是穴位，绿点是你点的地方，相距%2。")
+                                .arg(name, distance())
                           : QStringLiteral("不对。红点是%1，绿点是你点的地方，相距%2，超出了%3。")
                                 .arg(name, distance(),
                                      outcome_->cun ? QStringLiteral("半寸")

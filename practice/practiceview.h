@@ -151,11 +151,11 @@ private:
     Mode mode_ = Mode::Find;
     Variant variant_ = Variant::Auto;
     Direction way_ = Direction::Find;
-    bool bare_ = false;        // this round's 找穴 figures are bare
-    bool bareMissing_ = false; // asked for bare figures, but their drawings are missing
-    bool shownBare_ = false;   // the figure shown now is bare
-    QString roundNote_;        // shown when no question is: why the round is empty, or its summary
-    bool extra_ = false;       // this round is extra practice
+    bool bare_ = false;              // this round's 找穴 figures are bare
+    bool bareMissing_ = false;       // asked for bare figures, but their drawings are missing
+    bool shownBare_ = false;         // the figure shown now is bare
+    QString roundNote_;              // shown when no question is: why the round is empty, or its summary
+    bool extra_ = false;             // this round is extra practice
     QHash<QString, Direction> ways_; // the way each point of this round was first asked
     std::map<int, std::pair<QImage, QImage>> bareFigures_; // drawn once: 1x and detailed
     std::optional<Round> round_;

@@ -470,7 +470,8 @@ std::map<QString, Progress> ProgressStore::all() const
 {
     try {
         std::map<QString, Progress> out;
-        Statement s(db_.get(), "SELECT level, due, \"right\", wrong, last, result, asked, name FROM progress");
+        Statement s(db_.get(),
+                    "SELECT level, due, \"right\", wrong, last, result, asked, name FROM progress");
         while (s.step())
             out.emplace(s.text(7), progressAt(s, 0));
         return out;
@@ -491,8 +492,9 @@ Progress ProgressStore::record(const QString& name, bool correct, Direction way)
             if (read.step()) before = progressAt(read, 0);
         }
         const Progress after = answered(before, correct, today_(), QDateTime::currentMSecsSinceEpoch(), way);
-        Statement(db_.get(), "INSERT OR REPLACE INTO progress(name, level, due, \"right\", wrong, last, result, asked)"
-                             " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+        Statement(db_.get(),
+                  "INSERT OR REPLACE INTO progress(name, level, due, \"right\", wrong, last, result, asked)"
+                  " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
             .bind(1, name)
             .bind(2, after.level)
             .bind(3, after.due)

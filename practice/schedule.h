@@ -22,8 +22,8 @@ struct Progress {
     int due = 0;   // the day from which it is asked again; 0 for a point never answered
     int right = 0, wrong = 0;
     qint64 last = 0; // ms since epoch of the last answer (0: never)
-    Result result = Result::None;          // of the last answer
-    Direction asked = Direction::None;     // the way it was last asked
+    Result result = Result::None;      // of the last answer
+    Direction asked = Direction::None; // the way it was last asked
 
     bool isNew() const { return right + wrong <= 0; }
     bool operator==(const Progress&) const = default;

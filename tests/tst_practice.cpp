@@ -53,7 +53,8 @@ std::map<QString, Progress> replay(const QString& history)
         const int number = words.takeFirst().toInt();
         for (const QString& answer : words) {
             Progress& p = records[answer.chopped(1)];
-            p = practice::answered(p, answer.endsWith(u'+'), number, number * 1000, practice::Direction::Find);
+            p = practice::answered(p, answer.endsWith(u'+'), number, number * 1000,
+                                   practice::Direction::Find);
         }
     }
     return records;
@@ -153,13 +154,18 @@ private slots:
         QTest::addColumn<int>("wrong");
         QTest::addColumn<bool>("learned");
         QTest::addColumn<int>("next"); // the way to ask it next when both are asked: 1 find, 2 name
-        QTest::newRow("a first right answer: level 1, due the next day") << "1+F" << 1 << 2 << 1 << 0 << false << 2;
-        QTest::newRow("a first wrong answer: level 0, due the same day") << "1-F" << 0 << 1 << 0 << 1 << false << 2;
+        QTest::newRow("a first right answer: level 1, due the next day")
+            << "1+F" << 1 << 2 << 1 << 0 << false << 2;
+        QTest::newRow("a first wrong answer: level 0, due the same day")
+            << "1-F" << 0 << 1 << 0 << 1 << false << 2;
         QTest::newRow("missed, then right later that day") << "1-N 1+N" << 1 << 2 << 1 << 1 << false << 1;
-        QTest::newRow("right again the same day: not due, no higher") << "1+F 1+N" << 1 << 2 << 2 << 0 << false << 1;
+        QTest::newRow("right again the same day: not due, no higher")
+            << "1+F 1+N" << 1 << 2 << 2 << 0 << false << 1;
         QTest::newRow("three due days: level 3, learned") << "1+F 2+N 5+F" << 3 << 12 << 3 << 0 << true << 2;
-        QTest::newRow("three days back to back: two were due") << "1+F 2+F 3+F" << 2 << 5 << 3 << 0 << false << 2;
-        QTest::newRow("late counts as due, from the day answered") << "1+F 9+F" << 2 << 12 << 2 << 0 << false << 2;
+        QTest::newRow("three days back to back: two were due")
+            << "1+F 2+F 3+F" << 2 << 5 << 3 << 0 << false << 2;
+        QTest::newRow("late counts as due, from the day answered")
+            << "1+F 9+F" << 2 << 12 << 2 << 0 << false << 2;
         QTest::newRow("five levels at most, 30 days apart")
             << "1+F 2+F 5+F 12+F 26+F 56+F" << 5 << 86 << 6 << 0 << true << 2;
         QTest::newRow("a miss before due still sends it back to level 0")
@@ -215,8 +221,10 @@ private slots:
         QTest::newRow("nothing due, nothing new: an empty round")
             << "1 中府+ 云门+ 天府+ 侠白+ 尺泽+" << 1 << 10 << 4 << "";
         QTest::newRow("a miss in extra practice is due that day")
-            << "1 中府+ 云门+ 天府+ 侠白+ 尺泽+; 2 中府+; 3 中府-" << 3 << 10 << 4 << "中府 | 云门 天府 侠白 尺泽";
-        QTest::newRow("at most size, the missed first") << "1 中府+ 云门- 天府+" << 2 << 2 << 4 << "云门 | 中府 天府";
+            << "1 中府+ 云门+ 天府+ 侠白+ 尺泽+; 2 中府+; 3 中府-" << 3 << 10 << 4
+            << "中府 | 云门 天府 侠白 尺泽";
+        QTest::newRow("at most size, the missed first")
+            << "1 中府+ 云门- 天府+" << 2 << 2 << 4 << "云门 | 中府 天府";
         QTest::newRow("size 0") << "1 中府-" << 1 << 0 << 4 << "";
     }
     void roundOrderAsksMissedThenDueThenAFewNew()
@@ -233,7 +241,8 @@ private slots:
         };
         for (quint32 seed = 1; seed <= 5; ++seed) {
             QRandomGenerator random(seed);
-            const QStringList order = practice::roundOrder(kScope, progressOf, today, size, newPoints, random);
+            const QStringList order =
+                practice::roundOrder(kScope, progressOf, today, size, newPoints, random);
             const QString fault = inGroups(order, groups, size);
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
         }
@@ -276,8 +285,8 @@ private slots:
         QSet<QString> orders, firsts;
         for (quint32 seed = 1; seed <= 20; ++seed) {
             QRandomGenerator random(seed);
-            const QStringList order =
-                practice::roundOrder(lung, [&](const QString&) { return due; }, 5, 20, 4, random);
+            const QStringList order = practice::roundOrder(
+                lung, [&](const QString&) { return due; }, 5, 20, 4, random);
             QCOMPARE(QSet<QString>(order.begin(), order.end()), QSet<QString>(lung.begin(), lung.end()));
             orders.insert(order.join(u' '));
             firsts.insert(order.first());
@@ -407,8 +416,12 @@ private slots:
             " \"right\" INT NOT NULL, wrong INT NOT NULL, last INT NOT NULL);"
             "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
             "INSERT INTO meta VALUES('session', '7');"
-            "INSERT INTO progress VALUES('中府', 3, 9, 4, 1, " + QByteArray::number(noon.toMSecsSinceEpoch()) + ");"
-            "INSERT INTO progress VALUES('云门', 1, 7, 1, 0, " + QByteArray::number(noon.addDays(2).toMSecsSinceEpoch()) + ");"
+            "INSERT INTO progress VALUES('中府', 3, 9, 4, 1, " +
+            QByteArray::number(noon.toMSecsSinceEpoch()) +
+            ");"
+            "INSERT INTO progress VALUES('云门', 1, 7, 1, 0, " +
+            QByteArray::number(noon.addDays(2).toMSecsSinceEpoch()) +
+            ");"
             "PRAGMA user_version = 1;";
         QVERIFY(execOn(path, sql.constData()));
         const int today = int(QDate(2024, 3, 20).toJulianDay());
@@ -419,7 +432,8 @@ private slots:
             const Progress z = store.progress(QStringLiteral("中府"));
             QCOMPARE(z, (Progress{2, int(QDate(2024, 3, 5).toJulianDay()), 4, 1, noon.toMSecsSinceEpoch()}));
             const Progress y = store.progress(QStringLiteral("云门"));
-            QCOMPARE(y, (Progress{0, int(QDate(2024, 3, 7).toJulianDay()), 1, 0, noon.addDays(2).toMSecsSinceEpoch()}));
+            QCOMPARE(y, (Progress{0, int(QDate(2024, 3, 7).toJulianDay()), 1, 0,
+                                  noon.addDays(2).toMSecsSinceEpoch()}));
             // Both due: the next round asks them.
             QVERIFY(practice::isDue(z, today) && practice::isDue(y, today));
             // And answers go on from there.

@@ -242,7 +242,8 @@ private slots:
             QCOMPARE(view.progressTable()->rowCount(), 11);
             QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("PracticeStart")), Qt::LeftButton);
             // A few new points, the first of the channel, not in its order every time.
-            QCOMPARE(view.score()->text().contains(QStringLiteral("还有%1题").arg(practice::kNewPerRound)), true);
+            QCOMPARE(view.score()->text().contains(QStringLiteral("还有%1题").arg(practice::kNewPerRound)),
+                     true);
             first = view.asked();
             QVERIFY(view.bare());
             QCOMPARE(bluePixels(view), 0);
@@ -274,7 +275,7 @@ private slots:
             const QTableWidget* table = view.progressTable();
             for (int r = 0; r < table->rowCount(); ++r) {
                 const QString name = table->item(r, 0)->text();
-                const QString level = name == missed ? QStringLiteral("0级")
+                const QString level = name == missed         ? QStringLiteral("0级")
                                       : asked.contains(name) ? QStringLiteral("1级")
                                                              : QStringLiteral("未练");
                 QCOMPARE(table->item(r, 1)->text(), level);
@@ -283,10 +284,11 @@ private slots:
                 if (name == missed) QCOMPARE(table->item(r, 3)->text(), QStringLiteral("答错（找穴）"));
             }
             // Per meridian, how many stand at each level.
-            QCOMPARE(view.learned()->item(0, 1)->text(), QString::number(11 - practice::kNewPerRound)); // 未练
-            QCOMPARE(view.learned()->item(0, 2)->text(), QStringLiteral("1"));                          // 0级
+            QCOMPARE(view.learned()->item(0, 1)->text(),
+                     QString::number(11 - practice::kNewPerRound));            // 未练
+            QCOMPARE(view.learned()->item(0, 2)->text(), QStringLiteral("1")); // 0级
             QCOMPARE(view.learned()->item(0, 3)->text(), QString::number(practice::kNewPerRound - 1)); // 1级
-            QCOMPARE(view.learned()->item(0, 8)->text(), QStringLiteral("0"));                          // 已掌握
+            QCOMPARE(view.learned()->item(0, 8)->text(), QStringLiteral("0")); // 已掌握
         }
         // Two days on, the window remembers the choices and asks the missed
         // point first, then the due ones, then new ones.
@@ -347,7 +349,8 @@ private slots:
         QVERIFY(!view.answered());
         QVERIFY(view.nameBox()->hasFocus());
         // Typed where the focus is, the name answers.
-        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, view.asked(), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, view.asked(),
+                            Qt::NoModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(view.answered());
         QVERIFY(view.outcome()->right);
