@@ -176,6 +176,13 @@ void Picture::setImage(const QImage& image)
     update();
 }
 
+void Picture::setImage(const QImage& image, const QImage& detail)
+{
+    setImage(image);
+    detailTried_ = true;
+    if (detail.size() == image_.size() * kDetail) detail_ = detail.convertToFormat(QImage::Format_RGB32);
+}
+
 const QImage& Picture::detail()
 {
     if (!detailTried_ && !file_.isEmpty() && !image_.isNull()) {

@@ -56,6 +56,9 @@ public:
     // returns the zoom to 100 %.
     void loadFromFile(const QString& file, QSize expected = {});
     void setImage(const QImage& image);
+    // The image with its detailed copy, made by the caller (kDetail times the
+    // image's size; any other is not used).
+    void setImage(const QImage& image, const QImage& detail);
     const QImage& image() const { return image_; }
     Canvas& canvas() { return canvas_; }
 

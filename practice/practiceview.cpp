@@ -9,26 +9,35 @@
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "platform/shown.h"
-#include "platform/theme.h"
 #include "platform/text.h"
+#include "platform/theme.h"
+#include "practice/locate.h"
 #include "records/completion.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QSvgRenderer>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace practice {
@@ -144,13 +153,105 @@ std::optional<double> FigureScales::pixelsPerCun(int figure) const
     return it->second;
 }
 
-PracticeView::PracticeView(const QString& storePath) : index_(records::PointIndex::shared())
+namespace {
+
+// The drawing of figure n without its dots, at 1x and Picture::kDetail times;
+// null images when the drawing is missing or unsound.
+std::pair<QImage, QImage> drawBare(int n)
+{
+    const QString file =
+        QDir(platform::dataDirectory()).filePath(QStringLiteral("fig%1.svg").arg(n, 2, 10, QLatin1Char('0')));
+    QByteArray data;
+    try {
+        data = platform::readDataFile(file, platform::kTextCap, QStringLiteral("人体图"));
+    } catch (const platform::Error&) {
+        return {};
+    }
+    QSvgRenderer svg(data);
+    if (!svg.isValid() || svg.defaultSize() != QSize(atlas::kFigureWidth, atlas::kFigureHeight)) return {};
+    // As the build draws the dotted figures, without the dots.
+    auto draw = [&svg](int k) {
+        QImage image(atlas::kFigureWidth * k, atlas::kFigureHeight * k, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            svg.render(&painter);
+        }
+        return image;
+    };
+    return {draw(1), draw(platform::Picture::kDetail)};
+}
+
+QString levelText(const Progress& p)
+{
+    return p.isNew() ? QStringLiteral("未练") : QStringLiteral("%1级").arg(std::clamp(p.level, 0, kLevels));
+}
+
+// When a point is asked again, in words: 今天, 明天, 3天后（6月14日）.
+QString dueText(const Progress& p, int today)
+{
+    if (p.isNew()) return QStringLiteral("未练");
+    const int days = p.due - today;
+    if (days <= 0) return QStringLiteral("今天");
+    if (days == 1) return QStringLiteral("明天");
+    const QDate date = QDate::fromJulianDay(p.due);
+    return QStringLiteral("%1天后（%2月%3日）").arg(days).arg(date.month()).arg(date.day());
+}
+
+QString resultText(const Progress& p)
+{
+    const QString way = p.asked == Direction::Find   ? QStringLiteral("（找穴）")
+                        : p.asked == Direction::Name ? QStringLiteral("（认穴）")
+                                                     : QString();
+    switch (p.result) {
+    case Result::Right:
+        return QStringLiteral("答对") + way;
+    case Result::Wrong:
+        return QStringLiteral("答错") + way;
+    case Result::None:
+        break;
+    }
+    return QStringLiteral("—");
+}
+
+QTableWidgetItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto* item = new QTableWidgetItem(shown(text));
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setTextAlignment(align);
+    return item;
+}
+
+// A read-only table of short rows.
+QTableWidget* newTable(const QString& objectName)
+{
+    auto* t = new QTableWidget;
+    t->setObjectName(objectName);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    t->horizontalHeader()->setStretchLastSection(false);
+    return t;
+}
+
+const char* const kModeKeys[] = {"find", "name", "both"};
+const char* const kVariantKeys[] = {"auto", "dots", "bare"};
+const char* const kScopeKeys[] = {"all", "page", "figure", "category"};
+
+} // namespace
+
+PracticeView::PracticeView(const QString& storePath, std::function<int()> today)
+    : index_(records::PointIndex::shared())
 {
     setObjectName(QStringLiteral("PracticeView"));
     // The desktop's colours, light or dark, every text made readable.
     platform::followDesktop(this);
     platform::setShownTitle(this, QStringLiteral("点穴练习"));
-    store_ = std::make_unique<ProgressStore>(storePath);
+    store_ = std::make_unique<ProgressStore>(storePath, std::move(today));
     if (index_) scales_ = FigureScales::fromDataDirectory(*index_);
 
     auto* central = new QWidget;
@@ -161,6 +262,8 @@ PracticeView::PracticeView(const QString& storePath) : index_(records::PointInde
     figure_->setObjectName(QStringLiteral("PracticeFigure"));
     figure_->setFixedSize(378, 529);
     figure_->setCursor(Qt::CrossCursor);
+    figure_->setFocusPolicy(Qt::StrongFocus);
+    figure_->setAccessibleName(QStringLiteral("人体图"));
     figure_->installEventFilter(this);
     layout->addWidget(figure_, 0, Qt::AlignTop);
 
@@ -177,25 +280,40 @@ PracticeView::PracticeView(const QString& storePath) : index_(records::PointInde
     modeBox_->setObjectName(QStringLiteral("PracticeMode"));
     platform::addShownItem(modeBox_, QStringLiteral("找穴：在图上点出穴位"));
     platform::addShownItem(modeBox_, QStringLiteral("认穴：说出红点是哪个穴位"));
+    platform::addShownItem(modeBox_, QStringLiteral("交替：每个穴位找穴、认穴轮流问"));
     scopeKindBox_ = new QComboBox;
     scopeKindBox_->setObjectName(QStringLiteral("PracticeScopeKind"));
     for (ScopeKind k : {ScopeKind::All, ScopeKind::Page, ScopeKind::Figure, ScopeKind::Category})
         platform::addShownItem(scopeKindBox_, scopeKindName(k));
     scopeBox_ = new QComboBox;
     scopeBox_->setObjectName(QStringLiteral("PracticeScope"));
+    variantBox_ = new QComboBox;
+    variantBox_->setObjectName(QStringLiteral("PracticeVariant"));
+    platform::addShownItem(variantBox_, QStringLiteral("自动：范围内的穴位都答对过后不显示穴点"));
+    platform::addShownItem(variantBox_, QStringLiteral("显示全部穴点（初学）"));
+    platform::addShownItem(variantBox_, QStringLiteral("不显示穴点，在身上定位"));
     QLabel* modeLabel = shownLabel(QStringLiteral("练习(&M)："));
     modeLabel->setBuddy(modeBox_);
     QLabel* scopeLabel = shownLabel(QStringLiteral("范围(&R)："));
     scopeLabel->setBuddy(scopeKindBox_);
+    QLabel* variantLabel = shownLabel(QStringLiteral("找穴图(&V)："));
+    variantLabel->setBuddy(variantBox_);
     setup->addWidget(modeLabel, 0, 0);
     setup->addWidget(modeBox_, 0, 1, 1, 2);
     setup->addWidget(scopeLabel, 1, 0);
     setup->addWidget(scopeKindBox_, 1, 1);
     setup->addWidget(scopeBox_, 1, 2);
+    setup->addWidget(variantLabel, 2, 0);
+    setup->addWidget(variantBox_, 2, 1, 1, 2);
     startButton_ = new QPushButton;
     startButton_->setObjectName(QStringLiteral("PracticeStart"));
     startButton_->setText(shown(QStringLiteral("开始一轮(&S)")));
-    setup->addWidget(startButton_, 0, 3, 2, 1);
+    setup->addWidget(startButton_, 0, 3);
+    extraButton_ = new QPushButton;
+    extraButton_->setObjectName(QStringLiteral("PracticeExtra"));
+    extraButton_->setText(shown(QStringLiteral("加练(&E)")));
+    extraButton_->setToolTip(shown(QStringLiteral("练习还没到期的穴位；加练答对不升级，答错仍回到0级。")));
+    setup->addWidget(extraButton_, 1, 3);
     setup->setColumnStretch(2, 1);
     side->addLayout(setup);
 
@@ -234,15 +352,27 @@ PracticeView::PracticeView(const QString& storePath) : index_(records::PointInde
     verdict_->setWordWrap(true);
     verdict_->setTextFormat(Qt::PlainText);
     side->addWidget(verdict_);
+    standing_ = new QLabel;
+    standing_->setObjectName(QStringLiteral("PracticeStanding"));
+    standing_->setWordWrap(true);
+    standing_->setTextFormat(Qt::PlainText);
+    side->addWidget(standing_);
     nextButton_ = new QPushButton;
     nextButton_->setObjectName(QStringLiteral("PracticeNext"));
     nextButton_->setText(shown(QStringLiteral("下一题（回车）")));
     side->addWidget(nextButton_, 0, Qt::AlignLeft);
 
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("PracticeTabs"));
     detail_ = new QTextBrowser;
     detail_->setObjectName(QStringLiteral("PracticeDetail"));
     detail_->setFont(platform::mixedFont(detail_->font()));
-    side->addWidget(detail_, 2);
+    progress_ = newTable(QStringLiteral("PracticeProgress"));
+    levels_ = newTable(QStringLiteral("PracticeLevels"));
+    tabs_->addTab(detail_, shown(QStringLiteral("穴位资料(&D)")));
+    tabs_->addTab(progress_, shown(QStringLiteral("本范围进度(&P)")));
+    tabs_->addTab(levels_, shown(QStringLiteral("各经进度(&L)")));
+    side->addWidget(tabs_, 2);
 
     score_ = new QLabel;
     score_->setObjectName(QStringLiteral("PracticeScore"));
@@ -254,24 +384,23 @@ PracticeView::PracticeView(const QString& storePath) : index_(records::PointInde
     storeNote_->setTextFormat(Qt::PlainText);
     side->addWidget(storeNote_);
 
-    QLabel* learnedLabel = shownLabel(QStringLiteral("各经已掌握的穴位(&L)："));
-    learned_ = new QListWidget;
-    learned_->setObjectName(QStringLiteral("PracticeLearned"));
-    learnedLabel->setBuddy(learned_);
-    side->addWidget(learnedLabel);
-    side->addWidget(learned_, 1);
     resetButton_ = new QPushButton;
     resetButton_->setObjectName(QStringLiteral("PracticeReset"));
     resetButton_->setText(shown(QStringLiteral("重置进度…")));
     side->addWidget(resetButton_, 0, Qt::AlignLeft);
 
     connect(scopeKindBox_, &QComboBox::currentIndexChanged, this, [this] { fillScopeValues(); });
-    connect(startButton_, &QPushButton::clicked, this, [this] {
-        platform::guarded([this] {
-            startRound(modeBox_->currentIndex() == 1 ? Mode::Name : Mode::Find,
-                       Scope{ScopeKind(scopeKindBox_->currentIndex()), scopeBox_->currentData().toInt()});
+    connect(scopeBox_, &QComboBox::currentIndexChanged, this,
+            [this] { platform::guarded([this] { showScopeProgress(); }); });
+    connect(variantBox_, &QComboBox::currentIndexChanged, this, [this](int i) { variant_ = Variant(i); });
+    auto start = [this](bool extra) {
+        platform::guarded([this, extra] {
+            keepSettings();
+            startRound(chosenMode(), chosenScope(), extra);
         });
-    });
+    };
+    connect(startButton_, &QPushButton::clicked, this, [start] { start(false); });
+    connect(extraButton_, &QPushButton::clicked, this, [start] { start(true); });
     connect(nextButton_, &QPushButton::clicked, this, [this] { platform::guarded([this] { next(); }); });
     connect(resetButton_, &QPushButton::clicked, this, [this] {
         const auto answer = QMessageBox::question(
@@ -282,8 +411,14 @@ PracticeView::PracticeView(const QString& storePath) : index_(records::PointInde
     });
     connect(&platform::scriptNotifier(), &platform::ScriptNotifier::changed, this, [this] {
         startButton_->setText(shown(QStringLiteral("开始一轮(&S)")));
+        extraButton_->setText(shown(QStringLiteral("加练(&E)")));
+        extraButton_->setToolTip(
+            shown(QStringLiteral("练习还没到期的穴位；加练答对不升级，答错仍回到0级。")));
         nextButton_->setText(shown(QStringLiteral("下一题（回车）")));
         resetButton_->setText(shown(QStringLiteral("重置进度…")));
+        tabs_->setTabText(0, shown(QStringLiteral("穴位资料(&D)")));
+        tabs_->setTabText(1, shown(QStringLiteral("本范围进度(&P)")));
+        tabs_->setTabText(2, shown(QStringLiteral("各经进度(&L)")));
         const int kept = scopeBox_->currentIndex();
         fillScopeValues();
         scopeBox_->setCurrentIndex(kept);
@@ -292,17 +427,24 @@ PracticeView::PracticeView(const QString& storePath) : index_(records::PointInde
 
     setTabOrder(modeBox_, scopeKindBox_);
     setTabOrder(scopeKindBox_, scopeBox_);
-    setTabOrder(scopeBox_, startButton_);
-    setTabOrder(startButton_, nameBox_);
+    setTabOrder(scopeBox_, variantBox_);
+    setTabOrder(variantBox_, startButton_);
+    setTabOrder(startButton_, extraButton_);
+    setTabOrder(extraButton_, figure_);
+    setTabOrder(figure_, nameBox_);
     setTabOrder(nameBox_, choiceButtons_[0]);
     for (size_t i = 1; i < choiceButtons_.size(); ++i)
         setTabOrder(choiceButtons_[i - 1], choiceButtons_[i]);
     setTabOrder(choiceButtons_.back(), nextButton_);
-    setTabOrder(nextButton_, detail_);
-    setTabOrder(detail_, learned_);
-    setTabOrder(learned_, resetButton_);
+    setTabOrder(nextButton_, tabs_);
+    setTabOrder(tabs_, resetButton_);
 
     fillScopeValues();
+    try {
+        restoreSettings();
+    } catch (const platform::Error&) {
+        // Unread choices leave the defaults; the file's trouble shows at the first answer.
+    }
     if (!store_->notice().isEmpty()) {
         // Told once, without stopping practice.
         auto* box = new QMessageBox(QMessageBox::Information, shown(QStringLiteral("点穴练习")),
@@ -313,13 +455,14 @@ PracticeView::PracticeView(const QString& storePath) : index_(records::PointInde
     }
     if (!index_) prompt_->setText(shown(QStringLiteral("穴位资料中没有拼音和代码，无法练习。")));
     render();
-    resize(900, 600);
+    resize(960, 660);
 }
 
 PracticeView::~PracticeView() = default;
 
 void PracticeView::fillScopeValues()
 {
+    const QSignalBlocker quiet(scopeBox_);
     scopeBox_->clear();
     switch (ScopeKind(scopeKindBox_->currentIndex())) {
     case ScopeKind::All:
@@ -339,6 +482,57 @@ void PracticeView::fillScopeValues()
         break;
     }
     scopeBox_->setEnabled(scopeBox_->count() > 0);
+    platform::guarded([this] { showScopeProgress(); });
+}
+
+Scope PracticeView::chosenScope() const
+{
+    return Scope{ScopeKind(scopeKindBox_->currentIndex()), scopeBox_->currentData().toInt()};
+}
+
+Mode PracticeView::chosenMode() const
+{
+    return Mode(std::clamp(modeBox_->currentIndex(), 0, 2));
+}
+
+void PracticeView::setVariant(Variant v)
+{
+    variantBox_->setCurrentIndex(int(v));
+}
+
+void PracticeView::keepSettings()
+{
+    const Scope scope = chosenScope();
+    try {
+        store_->setSetting(QStringLiteral("mode"), QString::fromLatin1(kModeKeys[int(chosenMode())]));
+        store_->setSetting(
+            QStringLiteral("scope"),
+            QStringLiteral("%1:%2").arg(QLatin1String(kScopeKeys[int(scope.kind)])).arg(scope.index));
+        store_->setSetting(QStringLiteral("variant"), QString::fromLatin1(kVariantKeys[int(variant_)]));
+    } catch (const platform::Error& e) {
+        saveFailure_ = e.message();
+    }
+}
+
+void PracticeView::restoreSettings()
+{
+    // What the file holds is checked against what the boxes offer; anything
+    // else leaves the default. A learner who chose nothing yet is asked both ways.
+    auto indexOf = [](const QString& key, const auto& keys) {
+        for (int i = 0; i < int(std::size(keys)); ++i)
+            if (key == QLatin1String(keys[i])) return i;
+        return -1;
+    };
+    const int mode = indexOf(store_->setting(QStringLiteral("mode")), kModeKeys);
+    modeBox_->setCurrentIndex(mode >= 0 ? mode : int(Mode::Both));
+    if (const int v = indexOf(store_->setting(QStringLiteral("variant")), kVariantKeys); v >= 0)
+        variantBox_->setCurrentIndex(v);
+    const QStringList scope = store_->setting(QStringLiteral("scope")).split(u':');
+    if (const int kind = indexOf(scope.value(0), kScopeKeys); kind >= 0) {
+        scopeKindBox_->setCurrentIndex(kind);
+        if (const int at = scopeBox_->findData(scope.value(1).toInt()); at >= 0 && scope.size() == 2)
+            scopeBox_->setCurrentIndex(at);
+    }
 }
 
 const records::PointIndex::Point* PracticeView::point(const QString& name) const
@@ -346,30 +540,60 @@ const records::PointIndex::Point* PracticeView::point(const QString& name) const
     return index_ ? index_->find(name) : nullptr;
 }
 
-void PracticeView::startRound(Mode mode, const Scope& scope)
+QStringList PracticeView::askable(const QStringList& points) const
 {
-    if (index_) startRound(mode, pointsOf(*index_, scope));
-}
-
-void PracticeView::startRound(Mode mode, const QStringList& points)
-{
-    if (!index_) return;
-    mode_ = mode;
     // Only points that stand on a figure can be asked.
     QStringList names;
     for (const QString& n : points)
         if (const auto* p = point(n); p && figureNumber(*p) && p->centre()) names << n;
-    int session = store_->session() + 1;
-    try {
-        session = store_->startSession();
-    } catch (const platform::Error& e) {
-        saveFailure_ = e.message(); // practice goes on; the note says the progress was not saved
-    }
-    const ProgressStore& store = *store_;
-    round_.emplace(roundOrder(names, [&store](const QString& n) { return store.progress(n); }, session, kRoundSize));
+    return names;
+}
+
+void PracticeView::startRound(Mode mode, const Scope& scope, bool extra)
+{
+    if (index_) startRound(mode, pointsOf(*index_, scope), extra);
+}
+
+void PracticeView::startRound(Mode mode, const QStringList& points, bool extra)
+{
+    if (!index_) return;
+    mode_ = mode;
+    extra_ = extra;
+    const QStringList names = askable(points);
+    const std::map<QString, Progress> all = store_->all();
+    const auto progressOf = [&all](const QString& n) {
+        const auto it = all.find(n);
+        return it == all.end() ? Progress{} : it->second;
+    };
+    const int today = store_->today();
+    auto& random = *QRandomGenerator::global();
+    round_.emplace(extra ? extraOrder(names, progressOf, today, kRoundSize, random)
+                         : roundOrder(names, progressOf, today, kRoundSize, kNewPerRound, random));
+    // The range is known once each of its points has been answered right.
+    const bool known = !names.isEmpty() && std::all_of(names.begin(), names.end(), [&](const QString& n) {
+        return progressOf(n).right > 0;
+    });
+    bare_ = variant_ == Variant::Bare || (variant_ == Variant::Auto && known);
+    bareMissing_ = false;
+    ways_.clear();
     outcome_.reset();
     answeredCurrent_ = false;
-    if (round_->done()) verdict_->setText(shown(QStringLiteral("这个范围里没有可以练习的穴位。")));
+    roundNote_.clear();
+    if (round_->done()) {
+        if (names.isEmpty()) {
+            roundNote_ = QStringLiteral("这个范围里没有可以练习的穴位。");
+        } else if (extra) {
+            roundNote_ = QStringLiteral("这个范围里没有未到期的穴位可以加练。");
+        } else {
+            int next = 0;
+            for (const QString& n : names)
+                if (const Progress p = progressOf(n); !p.isNew() && (next == 0 || p.due < next)) next = p.due;
+            roundNote_ = QStringLiteral("今天这个范围里没有到期的穴位，新穴位也都练过了。");
+            if (next > today)
+                roundNote_ += QStringLiteral("下次复习在%1。").arg(dueText(Progress{0, next, 1}, today));
+            roundNote_ += QStringLiteral("想多练可以按“加练”，加练答对不升级。");
+        }
+    }
     ask();
 }
 
@@ -388,10 +612,21 @@ std::vector<QPoint> PracticeView::centresOn(const QString& name, int n) const
     return out;
 }
 
-void PracticeView::showFigure(int n)
+void PracticeView::showFigure(int n, bool bare)
 {
     shownFigure_ = n;
+    shownBare_ = false;
     if (n < 1 || n > int(atlas::kAtlasFigureTable.size())) return;
+    if (bare) {
+        auto it = bareFigures_.find(n);
+        if (it == bareFigures_.end()) it = bareFigures_.emplace(n, drawBare(n)).first;
+        if (!it->second.first.isNull()) {
+            figure_->setImage(it->second.first, it->second.second);
+            shownBare_ = true;
+            return;
+        }
+        bareMissing_ = true; // the dotted figure stands in, and the prompt says so
+    }
     const QString file = platform::toQString(atlas::kAtlasFigureTable[size_t(n - 1)].file);
     figure_->loadFromFile(QDir(platform::dataDirectory()).filePath(file), QSize(378, 529));
 }
@@ -415,15 +650,25 @@ void PracticeView::ask()
 {
     nameBox_->clear();
     detail_->clear();
+    standing_->clear();
     choices_.clear();
     const QString name = asked();
     if (name.isEmpty()) {
         render();
+        startButton_->setFocus();
         return;
     }
     const auto* p = point(name);
-    showFigure(figureNumber(*p));
-    if (mode_ == Mode::Name) {
+    // A point missed earlier in the round comes back the way it was missed.
+    if (mode_ == Mode::Find)
+        way_ = Direction::Find;
+    else if (mode_ == Mode::Name)
+        way_ = Direction::Name;
+    else
+        way_ = ways_.contains(name) ? ways_.value(name) : nextDirection(store_->progress(name));
+    ways_.insert(name, way_);
+    showFigure(figureNumber(*p), way_ == Direction::Find && bare_);
+    if (way_ == Direction::Name) {
         markPoint(name, kRight);
         // Three others from the same figure where it has them, else from anywhere.
         QStringList others;
@@ -437,41 +682,50 @@ void PracticeView::ask()
         while (choices_.size() < 4 && !others.isEmpty())
             choices_ << others.takeAt(random->bounded(int(others.size())));
         std::shuffle(choices_.begin(), choices_.end(), *random);
-        nameBox_->setFocus();
-    } else {
-        figure_->setFocus();
     }
     render();
+    // The control that takes the answer has the focus, once render() has enabled it.
+    if (way_ == Direction::Name)
+        nameBox_->setFocus();
+    else
+        figure_->setFocus();
 }
 
 void PracticeView::pressAt(QPoint at)
 {
-    if (mode_ != Mode::Find || answeredCurrent_ || asked().isEmpty()) return;
+    if (way_ != Direction::Find || answeredCurrent_ || asked().isEmpty()) return;
     const QString name = asked();
     const std::vector<QPoint> centres = centresOn(name, shownFigure_);
-    bool right = false;
-    double nearest = -1;
-    for (QPoint c : centres) {
-        if (atlas::hits(c.x(), c.y(), at.x(), at.y())) right = true;
-        const double d = std::hypot(double(at.x() - c.x()), double(at.y() - c.y()));
-        if (nearest < 0 || d < nearest) nearest = d;
-    }
     Outcome o;
-    o.right = right;
-    if (!right && nearest >= 0) {
-        o.pixels = int(std::lround(nearest));
-        if (const auto scale = scales_.pixelsPerCun(shownFigure_)) o.cun = nearest / *scale;
+    if (shownBare_) {
+        // On the bare body: near enough, in cun where the figure's scale is known.
+        const Located l = locate(centres, at, scales_.pixelsPerCun(shownFigure_));
+        o.right = l.right;
+        o.pixels = l.pixels < 0 ? -1 : int(std::lround(l.pixels));
+        o.cun = l.cun;
+    } else {
+        // Among the dots: on the point's dot, as the atlas judges a press.
+        double nearest = -1;
+        for (QPoint c : centres) {
+            if (atlas::hits(c.x(), c.y(), at.x(), at.y())) o.right = true;
+            const double d = std::hypot(double(at.x() - c.x()), double(at.y() - c.y()));
+            if (nearest < 0 || d < nearest) nearest = d;
+        }
+        if (!o.right && nearest >= 0) {
+            o.pixels = int(std::lround(nearest));
+            if (const auto scale = scales_.pixelsPerCun(shownFigure_)) o.cun = nearest / *scale;
+        }
     }
     outcome_ = o;
-    showFigure(shownFigure_);
-    if (!right) mark(at, kPress);
+    showFigure(shownFigure_, shownBare_);
+    if (!o.right || shownBare_) mark(at, kPress);
     markPoint(name, kRight);
-    settle(right);
+    settle(o.right);
 }
 
 void PracticeView::answerName(const QString& typed)
 {
-    if (mode_ != Mode::Name || answeredCurrent_ || asked().isEmpty()) return;
+    if (way_ != Direction::Name || answeredCurrent_ || asked().isEmpty()) return;
     const QString text = typed.trimmed();
     if (text.isEmpty()) return;
     QString name = text;
@@ -496,11 +750,22 @@ void PracticeView::settle(bool right)
 {
     const QString name = asked();
     answeredCurrent_ = true;
+    const int today = store_->today();
     // A point missed earlier in this round and asked again is practice, not a
-    // new answer: only first tries move it between boxes.
-    if (!round_->again()) {
+    // new answer: only first tries move it between levels.
+    if (round_->again()) {
+        const Progress p = store_->progress(name);
+        standing_->setText(shown(QStringLiteral("%1：同一轮再问只作练习，仍是%2，%3复习。")
+                                     .arg(name, levelText(p), dueText(p, today))));
+    } else {
         try {
-            store_->record(name, right);
+            const Progress before = store_->progress(name);
+            const Progress after = store_->record(name, right, way_);
+            QString text = QStringLiteral("%1：现为%2，下次复习：%3。")
+                               .arg(name, levelText(after), dueText(after, today));
+            if (right && !before.isNew() && before.due > today)
+                text += QStringLiteral("还没到期，加练答对不升级。");
+            standing_->setText(shown(text));
         } catch (const platform::Error& e) {
             saveFailure_ = e.message();
         }
@@ -516,6 +781,18 @@ void PracticeView::next()
     round_->answer(outcome_ && outcome_->right);
     answeredCurrent_ = false;
     outcome_.reset();
+    if (round_->done()) {
+        // The round's summary, by first answers; the table shows where each point stands.
+        const int firsts = round_->firstRight() + int(round_->missed().size());
+        roundNote_ = QStringLiteral("本轮结束：%1题中答对%2题，答错%3题。")
+                         .arg(firsts)
+                         .arg(round_->firstRight())
+                         .arg(round_->missed().size());
+        roundNote_ += round_->missed().isEmpty()
+                          ? QStringLiteral("全部答对。")
+                          : QStringLiteral("要复习：%1。").arg(round_->missed().join(QStringLiteral("、")));
+        tabs_->setCurrentWidget(progress_);
+    }
     ask();
 }
 
@@ -528,26 +805,36 @@ void PracticeView::render()
 {
     const QString name = asked();
     const auto* p = name.isEmpty() ? nullptr : point(name);
-    const bool naming = mode_ == Mode::Name && p;
+    const bool naming = way_ == Direction::Name && p;
     nameBox_->setEnabled(naming && !answeredCurrent_);
     for (size_t i = 0; i < choiceButtons_.size(); ++i) {
         QPushButton* b = choiceButtons_[i];
         const bool has = naming && int(i) < choices_.size();
-        b->setVisible(mode_ == Mode::Name);
+        b->setVisible(p ? way_ == Direction::Name : mode_ != Mode::Find);
         b->setEnabled(has && !answeredCurrent_);
         b->setText(has ? QStringLiteral("&%1 %2").arg(i + 1).arg(shown(choices_[int(i)])) : QString());
     }
     nextButton_->setEnabled(answeredCurrent_);
+    extraButton_->setEnabled(index_ != nullptr);
+    startButton_->setEnabled(index_ != nullptr);
 
+    const auto scale = scales_.pixelsPerCun(shownFigure_);
     if (!round_) {
         prompt_->setText(index_ ? shown(QStringLiteral("选好练习方式和范围，按“开始一轮”。"))
                                 : shown(QStringLiteral("穴位资料中没有拼音和代码，无法练习。")));
     } else if (!p) {
         prompt_->setText(shown(QStringLiteral("本轮结束。可以再开始一轮。")));
-    } else if (mode_ == Mode::Find) {
-        prompt_->setText(shown(QStringLiteral("请在图上点出：%1　%2　%3")
-                                   .arg(name, records::PointIndex::joinedPinyin(p->pinyin()),
-                                        p->text(Column::Meridian))));
+    } else if (way_ == Direction::Find) {
+        QString text =
+            QStringLiteral("请在图上点出：%1　%2　%3")
+                .arg(name, records::PointIndex::joinedPinyin(p->pinyin()), p->text(Column::Meridian));
+        if (shownBare_)
+            text += scale ? QStringLiteral("\n图上不标穴点，点在离穴位半寸以内算对。")
+                          : QStringLiteral("\n图上不标穴点，本图没有比例，点在离穴位%1像素以内算对。")
+                                .arg(kTolerancePixels);
+        else if (bareMissing_)
+            text += QStringLiteral("\n找不到无穴点的人体图，本题用标有穴点的图。");
+        prompt_->setText(shown(text));
     } else {
         prompt_->setText(shown(QStringLiteral("图上的红点是哪个穴位？输入穴名按回车，或选下面的一个（Alt+1～4）。")));
     }
@@ -555,29 +842,46 @@ void PracticeView::render()
 
     QString verdict;
     if (answeredCurrent_ && outcome_ && p) {
-        if (outcome_->right) {
+        const auto distance = [&] {
+            return outcome_->cun ? QStringLiteral("约%1寸").arg(*outcome_->cun, 0, 'f', 1)
+                                 : QStringLiteral("%1像素").arg(outcome_->pixels);
+        };
+        if (way_ == Direction::Find && shownBare_) {
+            verdict = outcome_->right
+                          ? QStringLiteral("答对了：%1。红点是穴位，绿点是你点的地方，相距%2。")
+                                .arg(name, distance())
+                          : QStringLiteral("不对。红点是%1，绿点是你点的地方，相距%2，超出了%3。")
+                                .arg(name, distance(),
+                                     outcome_->cun ? QStringLiteral("半寸")
+                                                   : QStringLiteral("%1像素").arg(kTolerancePixels));
+        } else if (outcome_->right) {
             verdict = QStringLiteral("答对了：%1。").arg(name);
-        } else if (mode_ == Mode::Find) {
+        } else if (way_ == Direction::Find) {
             verdict = QStringLiteral("不对。红点是%1，绿点是你点的地方，相距%2像素").arg(name).arg(outcome_->pixels);
             if (outcome_->cun) verdict += QStringLiteral("，约%1寸").arg(*outcome_->cun, 0, 'f', 1);
             verdict += QStringLiteral("。");
         } else {
             verdict = QStringLiteral("不对。红点是%1。").arg(name);
         }
+    } else if (!p) {
+        verdict = roundNote_;
     }
     verdict_->setText(shown(verdict));
     verdict_->setAccessibleName(verdict_->text());
+    standing_->setVisible(!standing_->text().isEmpty());
 
     if (round_) {
         // The round counts an answer when it moves on; the score shows it at once.
         const bool shownRight = answeredCurrent_ && outcome_ && outcome_->right;
         const int streak = answeredCurrent_ ? (shownRight ? round_->streak() + 1 : 0) : round_->streak();
-        score_->setText(shown(QStringLiteral("本轮：答对%1题，共答%2题　连对%3题（最长%4题）　还有%5题")
-                                  .arg(round_->right() + (shownRight ? 1 : 0))
-                                  .arg(round_->asked() + (answeredCurrent_ ? 1 : 0))
-                                  .arg(streak)
-                                  .arg(std::max(round_->bestStreak(), streak))
-                                  .arg(std::max(0, round_->remaining() - (answeredCurrent_ ? 1 : 0)))));
+        QString score = QStringLiteral("本轮：答对%1题，共答%2题　连对%3题（最长%4题）　还有%5题")
+                            .arg(round_->right() + (shownRight ? 1 : 0))
+                            .arg(round_->asked() + (answeredCurrent_ ? 1 : 0))
+                            .arg(streak)
+                            .arg(std::max(round_->bestStreak(), streak))
+                            .arg(std::max(0, round_->remaining() - (answeredCurrent_ ? 1 : 0)));
+        if (extra_) score += QStringLiteral("　（加练）");
+        score_->setText(shown(score));
     } else {
         score_->clear();
     }
@@ -588,25 +892,82 @@ void PracticeView::render()
     storeNote_->setText(shown(notes.join(u'\n')));
     storeNote_->setVisible(!notes.isEmpty());
     showLearned();
+    showScopeProgress();
 }
 
 void PracticeView::showLearned()
 {
-    const int row = learned_->currentRow();
-    learned_->clear();
+    levels_->clear();
     if (!index_) return;
+    const QStringList heads{QStringLiteral("经脉"), QStringLiteral("未练"), QStringLiteral("0级"),
+                            QStringLiteral("1级"),  QStringLiteral("2级"),  QStringLiteral("3级"),
+                            QStringLiteral("4级"),  QStringLiteral("5级"),  QStringLiteral("已掌握")};
+    levels_->setColumnCount(int(heads.size()));
+    levels_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    QStringList shownHeads;
+    for (const QString& h : heads)
+        shownHeads << shown(h);
+    levels_->setHorizontalHeaderLabels(shownHeads);
+    levels_->horizontalHeaderItem(int(heads.size()) - 1)
+        ->setToolTip(shown(QStringLiteral("%1级以上：在%1个不同的日子答对").arg(kLearnedLevel)));
     const std::map<QString, Progress> all = store_->all();
-    for (size_t i = 0; i < meridians::kMeridianCatalogue.size(); ++i) {
-        const QStringList names = pointsOf(*index_, Scope{ScopeKind::Page, int(i)});
-        int learned = 0;
-        for (const QString& n : names)
-            if (const auto it = all.find(n); it != all.end() && isLearned(it->second)) ++learned;
-        learned_->addItem(shown(QStringLiteral("%1　已掌握%2/%3")
-                                    .arg(platform::toQString(meridians::kMeridianCatalogue[i].title))
-                                    .arg(learned)
-                                    .arg(names.size())));
+    const int pages = int(meridians::kMeridianCatalogue.size());
+    levels_->setRowCount(pages + 1);
+    std::array<int, kLevels + 3> total{}; // new, levels 0 to 5, learned
+    QSet<QString> counted;
+    for (int i = 0; i <= pages; ++i) {
+        std::array<int, kLevels + 3> row{};
+        QString title;
+        if (i < pages) {
+            title = platform::toQString(meridians::kMeridianCatalogue[size_t(i)].title);
+            for (const QString& n : pointsOf(*index_, Scope{ScopeKind::Page, i})) {
+                const auto it = all.find(n);
+                const Progress p = it == all.end() ? Progress{} : it->second;
+                const size_t at = p.isNew() ? 0 : size_t(std::clamp(p.level, 0, kLevels)) + 1;
+                ++row[at];
+                if (isLearned(p)) ++row[kLevels + 2];
+                // A point on two pages counts once in all.
+                if (!counted.contains(n)) {
+                    counted.insert(n);
+                    ++total[at];
+                    if (isLearned(p)) ++total[kLevels + 2];
+                }
+            }
+        } else {
+            title = QStringLiteral("合计");
+            row = total;
+        }
+        levels_->setItem(i, 0, cell(title));
+        for (size_t c = 0; c < row.size(); ++c)
+            levels_->setItem(i, int(c) + 1, cell(QString::number(row[c]), Qt::AlignRight | Qt::AlignVCenter));
     }
-    if (row >= 0 && row < learned_->count()) learned_->setCurrentRow(row);
+}
+
+void PracticeView::showScopeProgress()
+{
+    progress_->clear();
+    progress_->setColumnCount(4);
+    progress_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    progress_->setHorizontalHeaderLabels({shown(QStringLiteral("穴位")), shown(QStringLiteral("级别")),
+                                          shown(QStringLiteral("下次复习")), shown(QStringLiteral("上次"))});
+    if (!index_) return;
+    const QStringList names = askable(pointsOf(*index_, chosenScope()));
+    const std::map<QString, Progress> all = store_->all();
+    const int today = store_->today();
+    const QString current = asked();
+    progress_->setRowCount(int(names.size()));
+    for (int r = 0; r < int(names.size()); ++r) {
+        const auto it = all.find(names[r]);
+        const Progress p = it == all.end() ? Progress{} : it->second;
+        progress_->setItem(r, 0, cell(names[r]));
+        progress_->setItem(r, 1, cell(levelText(p)));
+        progress_->setItem(r, 2, cell(dueText(p, today)));
+        progress_->setItem(r, 3, cell(resultText(p)));
+        if (names[r] == current && answeredCurrent_) {
+            progress_->setCurrentCell(r, 0);
+            progress_->scrollToItem(progress_->item(r, 0));
+        }
+    }
 }
 
 void PracticeView::resetProgress()
@@ -633,7 +994,7 @@ void PracticeView::keyPressEvent(QKeyEvent* event)
         platform::guarded([this] { next(); });
         return;
     }
-    if (key >= Qt::Key_1 && key <= Qt::Key_4 && mode_ == Mode::Name && !nameBox_->hasFocus()) {
+    if (key >= Qt::Key_1 && key <= Qt::Key_4 && way_ == Direction::Name && !nameBox_->hasFocus()) {
         const int i = key - Qt::Key_1;
         platform::guarded([this, i] { choose(i); });
         return;

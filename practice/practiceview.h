@@ -5,8 +5,10 @@
 #include "practice/schedule.h"
 #include "records/pointindex.h"
 
+#include <QImage>
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,8 +16,9 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+class QTabWidget;
+class QTableWidget;
 class QTextBrowser;
 
 namespace platform {
@@ -24,8 +27,14 @@ class Picture;
 
 namespace practice {
 
-// The kinds of round: find the point on its figure, or name the marked point.
-enum class Mode { Find, Name };
+// The kinds of round: find the point on its figure, name the marked point, or
+// each point the other way from the last time it was asked.
+enum class Mode { Find, Name, Both };
+
+// How 找穴 shows the figure: with every point's dot (for beginners), bare (the
+// point located on the body), or bare once every point of the range has been
+// answered right at least once.
+enum class Variant { Auto, Dots, Bare };
 
 // Which points a round asks.
 enum class ScopeKind { All, Page, Figure, Category };
@@ -59,18 +68,25 @@ private:
 
 // "点穴练习": practice finding points on their figures (找穴) and naming the
 // marked point (认穴), over all points, a meridian page, a figure or a category,
-// on a Leitner schedule kept in the user's data folder. Created on first use.
+// on a schedule of levels counted in days, kept in the user's data folder with
+// the learner's choices. Created on first use.
 class PracticeView : public QMainWindow {
     Q_OBJECT
 public:
     // `storePath` is where progress is kept; the file is made here, not before.
-    explicit PracticeView(const QString& storePath);
+    // `today` is the store's clock (see ProgressStore).
+    explicit PracticeView(const QString& storePath, std::function<int()> today = {});
     ~PracticeView() override;
 
     // Starts a round of `mode` over `scope`, or over the given points (in that
-    // order of preference), scheduled by the learner's progress.
-    void startRound(Mode mode, const Scope& scope);
-    void startRound(Mode mode, const QStringList& points);
+    // order of preference), scheduled by the learner's progress: the points due
+    // and a few new ones; with `extra`, the points not yet due.
+    void startRound(Mode mode, const Scope& scope, bool extra = false);
+    void startRound(Mode mode, const QStringList& points, bool extra = false);
+    void setVariant(Variant v);
+    // The way the question now asked is put, and whether its figure is bare.
+    Direction way() const { return way_; }
+    bool bare() const { return bare_; }
     // The point now asked, or empty.
     QString asked() const;
     // 找穴: a press at figure pixel `at`. 认穴: an answer by name.
@@ -86,14 +102,18 @@ public:
     QLabel* prompt() const { return prompt_; }
     QLabel* verdict() const { return verdict_; }
     QLabel* score() const { return score_; }
-    QListWidget* learned() const { return learned_; }
+    // Per meridian and in all, how many points stand at each level.
+    QTableWidget* learned() const { return levels_; }
+    // Per point of the chosen range: level, next due day, last result.
+    QTableWidget* progressTable() const { return progress_; }
+    QPushButton* nextButton() const { return nextButton_; }
     platform::Picture* figure() const { return figure_; }
     QLineEdit* nameBox() const { return nameBox_; }
     const ProgressStore& store() const { return *store_; }
     // The last answer: right or not, and for a missed press its distance.
     struct Outcome {
         bool right = false;
-        int pixels = -1;            // 找穴 only
+        int pixels = -1;            // 找穴: a miss on the dotted figure, any press on the bare one
         std::optional<double> cun;  // where the figure's scale is known
     };
     const std::optional<Outcome>& outcome() const { return outcome_; }
@@ -109,13 +129,19 @@ private:
     void ask();
     void settle(bool right);
     void render();
-    void showFigure(int n);
+    void showFigure(int n, bool bare);
     // The centres of a point on figure n: its row's, and its fixed marks there.
     std::vector<QPoint> centresOn(const QString& name, int n) const;
     void mark(QPoint centre, const QColor& colour);
     void markPoint(const QString& name, const QColor& colour);
     void showLearned();
+    void showScopeProgress();
     void fillScopeValues();
+    Scope chosenScope() const;
+    Mode chosenMode() const;
+    void keepSettings();
+    void restoreSettings();
+    QStringList askable(const QStringList& points) const;
     void showFields(const QString& name);
     const records::PointIndex::Point* point(const QString& name) const;
 
@@ -123,6 +149,15 @@ private:
     std::unique_ptr<ProgressStore> store_;
     FigureScales scales_;
     Mode mode_ = Mode::Find;
+    Variant variant_ = Variant::Auto;
+    Direction way_ = Direction::Find;
+    bool bare_ = false;              // this round's 找穴 figures are bare
+    bool bareMissing_ = false;       // asked for bare figures, but their drawings are missing
+    bool shownBare_ = false;         // the figure shown now is bare
+    QString roundNote_;              // shown when no question is: why the round is empty, or its summary
+    bool extra_ = false;             // this round is extra practice
+    QHash<QString, Direction> ways_; // the way each point of this round was first asked
+    std::map<int, std::pair<QImage, QImage>> bareFigures_; // drawn once: 1x and detailed
     std::optional<Round> round_;
     std::optional<Outcome> outcome_;
     QStringList choices_;
@@ -132,10 +167,13 @@ private:
     QComboBox* modeBox_ = nullptr;
     QComboBox* scopeKindBox_ = nullptr;
     QComboBox* scopeBox_ = nullptr;
+    QComboBox* variantBox_ = nullptr;
     QPushButton* startButton_ = nullptr;
+    QPushButton* extraButton_ = nullptr;
     QPushButton* resetButton_ = nullptr;
     QLabel* prompt_ = nullptr;
     QLabel* verdict_ = nullptr;
+    QLabel* standing_ = nullptr; // the answered point's level and next due day
     QLabel* score_ = nullptr;
     QLabel* storeNote_ = nullptr;
     QString saveFailure_; // why the last answer could not be saved, if it could not
@@ -143,8 +181,10 @@ private:
     QLineEdit* nameBox_ = nullptr;
     std::vector<QPushButton*> choiceButtons_;
     QPushButton* nextButton_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
     QTextBrowser* detail_ = nullptr;
-    QListWidget* learned_ = nullptr;
+    QTableWidget* progress_ = nullptr;
+    QTableWidget* levels_ = nullptr;
 };
 
 } // namespace practice

@@ -11,6 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace practice {
 
 namespace {
@@ -156,27 +159,82 @@ QString queryText(sqlite3* db, const char* sql)
     return s.step() ? s.text(0) : QString();
 }
 
+// The table of format 2: a level 0 to 5, the day it is due (a Julian day number
+// of the local calendar), the counts, the time of the last answer, its result
+// and the way the point was asked.
+constexpr const char* kProgressTable =
+    "CREATE TABLE progress(name TEXT PRIMARY KEY, level INT NOT NULL, due INT NOT NULL,"
+    " \"right\" INT NOT NULL, wrong INT NOT NULL, last INT NOT NULL, result INT NOT NULL,"
+    " asked INT NOT NULL);";
+constexpr const char* kProgressColumns = "level, due, \"right\", wrong, last, result, asked";
+
 void createSchema(sqlite3* db)
 {
-    static_assert(ProgressStore::kFormat == 1, "the schema below is format 1");
+    static_assert(ProgressStore::kFormat == 2, "the schema below is format 2");
     Transaction t(db);
-    exec(db, "CREATE TABLE IF NOT EXISTS progress(name TEXT PRIMARY KEY, box INT NOT NULL, due INT NOT NULL,"
-             " \"right\" INT NOT NULL, wrong INT NOT NULL, last INT NOT NULL);"
-             "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT);"
-             "PRAGMA user_version = 1;");
+    exec(db, kProgressTable);
+    exec(db, "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
+             "PRAGMA user_version = 2;");
     t.commit();
 }
 
-int readSession(sqlite3* db)
+int dayOf(qint64 ms)
 {
-    Statement s(db, "SELECT value FROM meta WHERE key = 'session'");
-    return s.step() ? s.text(0).toInt() : 0;
+    return int(QDateTime::fromMSecsSinceEpoch(ms).date().toJulianDay());
+}
+
+// Format 1 counted due dates in rounds and moved points up on any right answer,
+// due or not, so its boxes overstate what was learned. Each point keeps its
+// counts and the time of its last answer, goes down one level (box 1, which a
+// first miss and a first right answer both gave, becomes level 0) and is due on
+// the day of its last answer, so that the next rounds ask it first. The round
+// counter goes. All in one transaction: a failure leaves the file as it was.
+void migrateFromFormat1(sqlite3* db, int today)
+{
+    struct Row {
+        QString name;
+        qint64 box, right, wrong, last;
+    };
+    Transaction t(db);
+    // Another copy of the program may have brought it up to date first.
+    if (queryInteger(db, "PRAGMA user_version") != 1) return;
+    std::vector<Row> rows;
+    {
+        Statement s(db, "SELECT name, box, \"right\", wrong, last FROM progress");
+        while (s.step())
+            rows.push_back({s.text(0), s.integer(1), s.integer(2), s.integer(3), s.integer(4)});
+    }
+    exec(db, "DROP TABLE progress;");
+    exec(db, kProgressTable);
+    for (const Row& r : rows) {
+        const int level = int(std::clamp<qint64>(r.box - 1, 0, kLevels));
+        Statement(db, "INSERT INTO progress(name, level, due, \"right\", wrong, last, result, asked)"
+                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, 0, 0)")
+            .bind(1, r.name)
+            .bind(2, qint64(level))
+            .bind(3, qint64(r.last > 0 ? std::min(dayOf(r.last), today) : today))
+            .bind(4, r.right)
+            .bind(5, r.wrong)
+            .bind(6, r.last)
+            .step();
+    }
+    exec(db, "DELETE FROM meta WHERE key = 'session';"
+             "PRAGMA user_version = 2;");
+    t.commit();
 }
 
 Progress progressAt(const Statement& s, int first)
 {
-    return {int(s.integer(first)), int(s.integer(first + 1)), int(s.integer(first + 2)),
-            int(s.integer(first + 3)), s.integer(first + 4)};
+    Progress p;
+    p.level = int(s.integer(first));
+    p.due = int(s.integer(first + 1));
+    p.right = int(s.integer(first + 2));
+    p.wrong = int(s.integer(first + 3));
+    p.last = s.integer(first + 4);
+    const qint64 result = s.integer(first + 5), asked = s.integer(first + 6);
+    p.result = result == 1 ? Result::Right : result == 2 ? Result::Wrong : Result::None;
+    p.asked = asked == 1 ? Direction::Find : asked == 2 ? Direction::Name : Direction::None;
+    return p;
 }
 
 // Why a file cannot be used as it is.
@@ -205,7 +263,6 @@ QString describe(Damage d)
 
 struct Opened {
     Db db;
-    int session = 0;
 };
 
 // Whether a database file is shorter than its header says, or ends inside a
@@ -238,7 +295,7 @@ bool cutShort(const QString& file)
 
 // Opens the file as a store; raises Broken for a file to set aside, Unwritable
 // for a location that cannot hold one.
-Opened openOnDisk(const QString& path)
+Opened openOnDisk(const QString& path, int today)
 {
     if (path.isEmpty()) throw Unwritable{QStringLiteral("没有给出文件路径")};
     // An absolute path, so that a name such as ":memory:" is a file like any other.
@@ -268,6 +325,17 @@ Opened openOnDisk(const QString& path)
         // A database with tables but no format of ours belongs to something else: never write into it.
         if (version == 0 && queryInteger(raw, "SELECT count(*) FROM sqlite_master") > 0)
             throw Broken{Damage::Foreign};
+        // Nor into one that claims the first format without its tables: looked
+        // at before the log is switched on, which rewrites the file's header.
+        if (version == 1) {
+            try {
+                Statement probeProgress(raw, "SELECT name, box, \"right\", wrong, last FROM progress");
+                Statement probeMeta(raw, "SELECT key, value FROM meta");
+            } catch (const SqlFailure& f) {
+                if (f.code == SQLITE_ERROR) throw Broken{Damage::Foreign};
+                throw;
+            }
+        }
 
         // The log makes every commit atomic: a killed program leaves either the
         // whole answer or none of it. FULL syncs the log at each commit, so an
@@ -278,13 +346,14 @@ Opened openOnDisk(const QString& path)
         exec(raw, "PRAGMA synchronous = FULL");
         if (version == 0) createSchema(raw);
         try {
-            Statement probeProgress(raw, "SELECT name, box, due, \"right\", wrong, last FROM progress");
+            if (version == 1) migrateFromFormat1(raw, today);
+            Statement probeProgress(raw, "SELECT name, level, due, \"right\", wrong, last, result, asked"
+                                         " FROM progress");
             Statement probeMeta(raw, "SELECT key, value FROM meta");
         } catch (const SqlFailure& f) {
             if (f.code == SQLITE_ERROR) throw Broken{Damage::Foreign}; // no such table or column
             throw;
         }
-        opened.session = readSession(raw);
         sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     } catch (const SqlFailure& f) {
         if (f.code == SQLITE_CORRUPT) throw Broken{Damage::Corrupt};
@@ -347,21 +416,20 @@ void ProgressStore::Close::operator()(sqlite3* db) const
     sqlite3_close_v2(db);
 }
 
-ProgressStore::ProgressStore(const QString& path)
+ProgressStore::ProgressStore(const QString& path, std::function<int()> today) : today_(std::move(today))
 {
+    if (!today_) today_ = [] { return int(QDate::currentDate().toJulianDay()); };
     QString unwritable;
     try {
-        Opened opened = openOnDisk(path);
+        Opened opened = openOnDisk(path, today_());
         db_.reset(opened.db.release());
-        session_ = opened.session;
     } catch (const Broken& broken) {
         try {
             const QString aside = setAside(path, broken.damage);
             notice_ = QStringLiteral("练习记录文件%1，已改名保存为 %2，练习将从头开始。")
                           .arg(describe(broken.damage), native(aside));
-            Opened opened = openOnDisk(path);
+            Opened opened = openOnDisk(path, today_());
             db_.reset(opened.db.release());
-            session_ = opened.session;
         } catch (const Broken& again) {
             unwritable = QStringLiteral("新建的练习记录文件%1").arg(describe(again.damage));
         } catch (const Unwritable& u) {
@@ -372,7 +440,6 @@ ProgressStore::ProgressStore(const QString& path)
     }
     if (!db_) {
         inMemory_ = true;
-        session_ = 0;
         const QString said =
             QStringLiteral("无法写入练习记录（%1），本次练习的进度只保存在内存中。").arg(unwritable);
         notice_ = notice_.isEmpty() ? said : notice_ + u'\n' + said;
@@ -387,27 +454,11 @@ QString ProgressStore::defaultPath()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/practice.db");
 }
 
-int ProgressStore::startSession()
-{
-    try {
-        Transaction t(db_.get());
-        // Read inside the transaction: another copy of the program may have begun one.
-        const int next = readSession(db_.get()) + 1;
-        Statement(db_.get(), "INSERT OR REPLACE INTO meta(key, value) VALUES('session', ?1)")
-            .bind(1, QString::number(next))
-            .step();
-        t.commit();
-        session_ = next;
-        return next;
-    } catch (const SqlFailure& f) {
-        throw writeError(f);
-    }
-}
-
 Progress ProgressStore::progress(const QString& name) const
 {
     try {
-        Statement s(db_.get(), "SELECT box, due, \"right\", wrong, last FROM progress WHERE name = ?1");
+        Statement s(db_.get(), "SELECT level, due, \"right\", wrong, last, result, asked FROM progress"
+                               " WHERE name = ?1");
         s.bind(1, name);
         return s.step() ? progressAt(s, 0) : Progress{};
     } catch (const SqlFailure& f) {
@@ -419,37 +470,42 @@ std::map<QString, Progress> ProgressStore::all() const
 {
     try {
         std::map<QString, Progress> out;
-        Statement s(db_.get(), "SELECT box, due, \"right\", wrong, last, name FROM progress");
+        Statement s(db_.get(),
+                    "SELECT level, due, \"right\", wrong, last, result, asked, name FROM progress");
         while (s.step())
-            out.emplace(s.text(5), progressAt(s, 0));
+            out.emplace(s.text(7), progressAt(s, 0));
         return out;
     } catch (const SqlFailure& f) {
         throw readError(f);
     }
 }
 
-void ProgressStore::record(const QString& name, bool correct)
+Progress ProgressStore::record(const QString& name, bool correct, Direction way)
 {
     try {
         Transaction t(db_.get());
         Progress before;
         {
-            Statement read(db_.get(),
-                           "SELECT box, due, \"right\", wrong, last FROM progress WHERE name = ?1");
+            Statement read(db_.get(), "SELECT level, due, \"right\", wrong, last, result, asked FROM progress"
+                                      " WHERE name = ?1");
             read.bind(1, name);
             if (read.step()) before = progressAt(read, 0);
         }
-        const Progress after = answered(before, correct, session_, QDateTime::currentMSecsSinceEpoch());
-        Statement(db_.get(), "INSERT OR REPLACE INTO progress(name, box, due, \"right\", wrong, last)"
-                             " VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
+        const Progress after = answered(before, correct, today_(), QDateTime::currentMSecsSinceEpoch(), way);
+        Statement(db_.get(),
+                  "INSERT OR REPLACE INTO progress(name, level, due, \"right\", wrong, last, result, asked)"
+                  " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
             .bind(1, name)
-            .bind(2, after.box)
+            .bind(2, after.level)
             .bind(3, after.due)
             .bind(4, after.right)
             .bind(5, after.wrong)
             .bind(6, after.last)
+            .bind(7, qint64(after.result))
+            .bind(8, qint64(after.asked))
             .step();
         t.commit();
+        return after;
     } catch (const SqlFailure& f) {
         throw writeError(f);
     }
@@ -459,9 +515,33 @@ void ProgressStore::reset()
 {
     try {
         Transaction t(db_.get());
-        exec(db_.get(), "DELETE FROM progress; DELETE FROM meta WHERE key = 'session';");
+        exec(db_.get(), "DELETE FROM progress;");
         t.commit();
-        session_ = 0;
+    } catch (const SqlFailure& f) {
+        throw writeError(f);
+    }
+}
+
+QString ProgressStore::setting(const QString& key) const
+{
+    try {
+        Statement s(db_.get(), "SELECT value FROM meta WHERE key = ?1");
+        s.bind(1, QStringLiteral("setting.") + key);
+        return s.step() ? s.text(0) : QString();
+    } catch (const SqlFailure& f) {
+        throw readError(f);
+    }
+}
+
+void ProgressStore::setSetting(const QString& key, const QString& value)
+{
+    try {
+        Transaction t(db_.get());
+        Statement(db_.get(), "INSERT OR REPLACE INTO meta(key, value) VALUES(?1, ?2)")
+            .bind(1, QStringLiteral("setting.") + key)
+            .bind(2, value)
+            .step();
+        t.commit();
     } catch (const SqlFailure& f) {
         throw writeError(f);
     }

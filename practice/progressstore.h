@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -23,7 +24,10 @@ public:
     // its -wal and -shm files, and practice starts afresh. A location that
     // cannot be written keeps the progress in memory for this run. notice() says
     // which, once per store.
-    explicit ProgressStore(const QString& path);
+    //
+    // `today` gives the day answers are recorded on (a Julian day number of the
+    // local calendar); by default the date of the system clock.
+    explicit ProgressStore(const QString& path, std::function<int()> today = {});
     ~ProgressStore();
     ProgressStore(const ProgressStore&) = delete;
     ProgressStore& operator=(const ProgressStore&) = delete;
@@ -36,23 +40,29 @@ public:
     // nothing needs saying.
     QString notice() const { return notice_; }
 
-    // The current session number (0 before the first).
-    int session() const { return session_; }
-    // Begins a new session: increments the counter, commits, returns it.
-    int startSession();
+    // The day it is, by the store's clock.
+    int today() const { return today_(); }
 
     // A point's record; a point never answered has the default one.
     Progress progress(const QString& name) const;
     std::map<QString, Progress> all() const;
 
-    // Applies answered() with the current session and the time now, in one
-    // transaction. A failed write raises platform::Error and changes nothing.
-    void record(const QString& name, bool correct);
-    // Forgets every point's progress and the session counter.
+    // Applies answered() with today() and the time now, in one transaction,
+    // and returns the new record. A failed write raises platform::Error and
+    // changes nothing.
+    Progress record(const QString& name, bool correct, Direction way);
+    // Forgets every point's progress; the settings stay.
     void reset();
 
-    // The version of the file's layout, kept in PRAGMA user_version.
-    static constexpr int kFormat = 1;
+    // The learner's choices in the practice window (mode, range, variant), by
+    // key; empty when never set.
+    QString setting(const QString& key) const;
+    // Keeps a choice, in one transaction; raises platform::Error when it cannot.
+    void setSetting(const QString& key, const QString& value);
+
+    // The version of the file's layout, kept in PRAGMA user_version. A file of
+    // format 1 (due dates counted in rounds) is brought up to date on opening.
+    static constexpr int kFormat = 2;
 
 private:
     struct Close {
@@ -61,7 +71,7 @@ private:
     std::unique_ptr<sqlite3, Close> db_;
     bool inMemory_ = false;
     QString notice_;
-    int session_ = 0;
+    std::function<int()> today_;
 };
 
 } // namespace practice

@@ -1,67 +1,108 @@
 #include "schedule.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
-#include <tuple>
+#include <array>
 
 namespace practice {
 
-int intervalOf(int box)
+int intervalOf(int level)
 {
-    if (box <= 0) return 0;
-    return 1 << (std::min(box, kBoxes) - 1);
+    static constexpr std::array<int, kLevels + 1> kDays{0, 1, 3, 7, 14, 30};
+    return kDays[size_t(std::clamp(level, 0, kLevels))];
 }
 
-Progress answered(Progress p, bool correct, int session, qint64 now)
+bool isDue(const Progress& p, int today)
 {
-    // A record read from a file may hold anything: a box out of range counts as the nearest.
-    const int box = std::clamp(p.box, 0, kBoxes);
+    return !p.isNew() && p.due <= today;
+}
+
+Progress answered(Progress p, bool correct, int today, qint64 now, Direction way)
+{
+    // A record read from a file may hold anything: a level out of range counts as the nearest.
+    const int level = std::clamp(p.level, 0, kLevels);
     if (correct) {
-        p.box = std::min(box + 1, kBoxes);
-        p.due = session + intervalOf(p.box);
+        if (p.isNew() || p.due <= today) {
+            p.level = std::min(level + 1, kLevels);
+            p.due = today + intervalOf(p.level);
+        }
         ++p.right;
+        p.result = Result::Right;
     } else {
-        p.box = 1;
-        p.due = session;
+        p.level = 0;
+        p.due = today;
         ++p.wrong;
+        p.result = Result::Wrong;
     }
     p.last = now;
+    p.asked = way;
     return p;
 }
 
 bool isLearned(const Progress& p)
 {
-    return p.box >= 3;
+    return p.level >= kLearnedLevel;
 }
 
-QStringList roundOrder(const QStringList& scope, const std::function<Progress(const QString&)>& progressOf,
-                       int session, int size)
+Direction nextDirection(const Progress& p)
 {
-    struct Entry {
-        int group; // 0 due, 1 new, 2 not yet due
-        int box, due, place;
-    };
-    std::vector<Entry> entries;
+    return p.asked == Direction::Find ? Direction::Name : Direction::Find;
+}
+
+namespace {
+
+// The names of `scope` once each, with their records.
+std::vector<std::pair<QString, Progress>> distinct(const QStringList& scope,
+                                                   const std::function<Progress(const QString&)>& progressOf)
+{
+    std::vector<std::pair<QString, Progress>> out;
     QSet<QString> seen;
-    for (int i = 0; i < scope.size(); ++i) {
-        if (seen.contains(scope[i])) continue;
-        seen.insert(scope[i]);
-        const Progress p = progressOf(scope[i]);
-        if (p.box <= 0)
-            entries.push_back({1, 0, 0, i});
-        else if (p.due <= session)
-            entries.push_back({0, p.box, p.due, i});
-        else
-            entries.push_back({2, 0, p.due, i}); // the box does not matter for those not due
+    for (const QString& name : scope) {
+        if (seen.contains(name)) continue;
+        seen.insert(name);
+        out.emplace_back(name, progressOf(name));
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return std::tie(a.group, a.box, a.due, a.place) < std::tie(b.group, b.box, b.due, b.place);
-    });
+    return out;
+}
+
+void shuffle(QStringList& names, QRandomGenerator& random)
+{
+    std::shuffle(names.begin(), names.end(), random);
+}
+
+} // namespace
+
+QStringList roundOrder(const QStringList& scope, const std::function<Progress(const QString&)>& progressOf,
+                       int today, int size, int newPoints, QRandomGenerator& random)
+{
+    QStringList missed, due, fresh;
+    for (const auto& [name, p] : distinct(scope, progressOf)) {
+        if (p.isNew()) {
+            if (fresh.size() < newPoints) fresh << name;
+        } else if (p.due <= today) {
+            (p.level <= 0 ? missed : due) << name;
+        }
+    }
+    shuffle(missed, random);
+    shuffle(due, random);
+    shuffle(fresh, random);
+    return (missed + due + fresh).mid(0, std::max(size, 0));
+}
+
+QStringList extraOrder(const QStringList& scope, const std::function<Progress(const QString&)>& progressOf,
+                       int today, int size, QRandomGenerator& random)
+{
+    std::array<QStringList, kLevels + 1> byLevel;
+    for (const auto& [name, p] : distinct(scope, progressOf))
+        if (!p.isNew() && p.due > today) byLevel[size_t(std::clamp(p.level, 0, kLevels))] << name;
     QStringList order;
-    for (size_t i = 0; i < entries.size() && int(i) < size; ++i)
-        order << scope[entries[i].place];
-    return order;
+    for (QStringList& names : byLevel) {
+        shuffle(names, random);
+        order += names;
+    }
+    return order.mid(0, std::max(size, 0));
 }
 
 Round::Round(QStringList order) : queue_(order.begin(), order.end()) {}
@@ -81,14 +122,17 @@ void Round::answer(bool correct)
 {
     if (queue_.empty()) return;
     const QString point = queue_.front();
+    const bool first = returns_.value(point) == 0;
     queue_.pop_front();
     ++asked_;
     if (correct) {
         ++right_;
+        if (first) ++firstRight_;
         bestStreak_ = std::max(bestStreak_, ++streak_);
         return;
     }
     streak_ = 0;
+    if (first) missed_ << point;
     int& returns = returns_[point];
     if (returns >= kReturns) return;
     ++returns;

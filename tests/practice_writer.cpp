@@ -25,9 +25,9 @@ int main(int argc, char** argv)
                              QStringLiteral("侠白"), QStringLiteral("尺泽"), QStringLiteral("孔最"),
                              QStringLiteral("列缺")};
     try {
-        store.startSession();
         for (long committed = 0;;) {
-            store.record(points[qsizetype(committed % points.size())], committed % 4 != 3);
+            store.record(points[qsizetype(committed % points.size())], committed % 4 != 3,
+                         practice::Direction::Find);
             std::printf("%ld\n", ++committed);
             std::fflush(stdout);
         }

@@ -26,9 +26,10 @@ namespace practice {
 // How QCOMPARE shows a record that differs.
 char* toString(const Progress& p)
 {
-    return qstrdup(QByteArray("box ") + QByteArray::number(p.box) + " due " + QByteArray::number(p.due) +
+    return qstrdup(QByteArray("level ") + QByteArray::number(p.level) + " due " + QByteArray::number(p.due) +
                    " right " + QByteArray::number(p.right) + " wrong " + QByteArray::number(p.wrong) +
-                   " last " + QByteArray::number(p.last));
+                   " last " + QByteArray::number(p.last) + " result " + QByteArray::number(int(p.result)) +
+                   " asked " + QByteArray::number(int(p.asked)));
 }
 } // namespace practice
 
@@ -42,20 +43,43 @@ QStringList split(const char* s)
 // The first five lung points, in standard order.
 const QStringList kScope = split("中府 云门 天府 侠白 尺泽");
 
-// Replays answers session by session: "1 中府+ 云门-; 2 中府+" is session 1
-// with 中府 right and 云门 wrong, then session 2 with 中府 right.
+// Replays answers day by day: "1 中府+ 云门-; 2 中府+" is day 1 with 中府 right
+// and 云门 wrong, then day 2 with 中府 right.
 std::map<QString, Progress> replay(const QString& history)
 {
     std::map<QString, Progress> records;
-    for (const QString& session : history.split(u';', Qt::SkipEmptyParts)) {
-        QStringList words = session.split(u' ', Qt::SkipEmptyParts);
+    for (const QString& day : history.split(u';', Qt::SkipEmptyParts)) {
+        QStringList words = day.split(u' ', Qt::SkipEmptyParts);
         const int number = words.takeFirst().toInt();
         for (const QString& answer : words) {
             Progress& p = records[answer.chopped(1)];
-            p = practice::answered(p, answer.endsWith(u'+'), number, number * 1000);
+            p = practice::answered(p, answer.endsWith(u'+'), number, number * 1000,
+                                   practice::Direction::Find);
         }
     }
     return records;
+}
+
+// Why `order` does not ask the groups in turn ("云门 | 中府 天府": any order
+// within a group), as far as `size` allows; empty when it does.
+QString inGroups(const QStringList& order, const QString& groups, int size)
+{
+    QStringList expected;
+    qsizetype at = 0;
+    for (const QString& group : groups.split(u'|')) {
+        const QStringList names = group.split(u' ', Qt::SkipEmptyParts);
+        const qsizetype take = std::min(names.size(), qsizetype(size) - expected.size());
+        if (take <= 0) break;
+        const QStringList got = order.mid(at, take);
+        for (const QString& n : got)
+            if (!names.contains(n) || got.count(n) > 1)
+                return QStringLiteral("%1 asked where one of %2 was due").arg(n, names.join(u' '));
+        expected += names.mid(0, take);
+        at += take;
+    }
+    if (order.size() != expected.size())
+        return QStringLiteral("%1 asked, %2 expected").arg(order.join(u' '), expected.join(u' '));
+    return {};
 }
 
 // The first value a query on the file answers, as text; the engine's message
@@ -119,75 +143,156 @@ class TestPractice : public QObject {
     Q_OBJECT
 
 private slots:
-    // Answers over sessions, and the record that follows.
-    void answersMoveAPointThroughTheBoxes_data()
+    // Answers on days, and the record that follows. An answer is its day, + or
+    // -, and F or N for the way it was asked (找穴 or 认穴).
+    void answersMoveAPointThroughTheLevels_data()
     {
-        QTest::addColumn<QString>("answers"); // session and sign, one answer each
-        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("answers");
+        QTest::addColumn<int>("level");
         QTest::addColumn<int>("due");
         QTest::addColumn<int>("right");
         QTest::addColumn<int>("wrong");
         QTest::addColumn<bool>("learned");
-        QTest::newRow("one right answer") << "1+" << 1 << 2 << 1 << 0 << false;
-        QTest::newRow("up one box each time, due later each time") << "1+ 2+ 4+" << 3 << 8 << 3 << 0 << true;
-        QTest::newRow("five boxes at most") << "1+ 2+ 4+ 8+ 16+ 32+" << 5 << 48 << 6 << 0 << true;
-        QTest::newRow("a miss goes back to box 1, due at once") << "1+ 2+ 4+ 8-" << 1 << 8 << 3 << 1 << false;
-        QTest::newRow("a new point missed") << "3-" << 1 << 3 << 0 << 1 << false;
-        QTest::newRow("after a miss it climbs again") << "1+ 2+ 4- 4+" << 2 << 6 << 3 << 1 << false;
+        QTest::addColumn<int>("next"); // the way to ask it next when both are asked: 1 find, 2 name
+        QTest::newRow("a first right answer: level 1, due the next day")
+            << "1+F" << 1 << 2 << 1 << 0 << false << 2;
+        QTest::newRow("a first wrong answer: level 0, due the same day")
+            << "1-F" << 0 << 1 << 0 << 1 << false << 2;
+        QTest::newRow("missed, then right later that day") << "1-N 1+N" << 1 << 2 << 1 << 1 << false << 1;
+        QTest::newRow("right again the same day: not due, no higher")
+            << "1+F 1+N" << 1 << 2 << 2 << 0 << false << 1;
+        QTest::newRow("three due days: level 3, learned") << "1+F 2+N 5+F" << 3 << 12 << 3 << 0 << true << 2;
+        QTest::newRow("three days back to back: two were due")
+            << "1+F 2+F 3+F" << 2 << 5 << 3 << 0 << false << 2;
+        QTest::newRow("late counts as due, from the day answered")
+            << "1+F 9+F" << 2 << 12 << 2 << 0 << false << 2;
+        QTest::newRow("five levels at most, 30 days apart")
+            << "1+F 2+F 5+F 12+F 26+F 56+F" << 5 << 86 << 6 << 0 << true << 2;
+        QTest::newRow("a miss before due still sends it back to level 0")
+            << "1+F 2+F 5+F 6-N" << 0 << 6 << 3 << 1 << false << 1;
     }
-    void answersMoveAPointThroughTheBoxes()
+    void answersMoveAPointThroughTheLevels()
     {
         QFETCH(QString, answers);
-        QFETCH(int, box);
+        QFETCH(int, level);
         QFETCH(int, due);
         QFETCH(int, right);
         QFETCH(int, wrong);
         QFETCH(bool, learned);
+        QFETCH(int, next);
         Progress p;
-        int session = 0;
+        QCOMPARE(practice::nextDirection(p), practice::Direction::Find);
+        int day = 0;
         for (const QString& a : answers.split(u' ')) {
-            session = a.chopped(1).toInt();
-            p = practice::answered(p, a.endsWith(u'+'), session, 1000 * session);
+            day = a.chopped(2).toInt();
+            const bool correct = a.at(a.size() - 2) == u'+';
+            const auto way = a.endsWith(u'N') ? practice::Direction::Name : practice::Direction::Find;
+            p = practice::answered(p, correct, day, 1000 * day, way);
+            QCOMPARE(p.result, correct ? practice::Result::Right : practice::Result::Wrong);
+            QCOMPARE(p.asked, way);
         }
-        QCOMPARE(p.box, box);
+        QCOMPARE(p.level, level);
         QCOMPARE(p.due, due);
         QCOMPARE(p.right, right);
         QCOMPARE(p.wrong, wrong);
-        QCOMPARE(p.last, qint64(1000 * session));
+        QCOMPARE(p.last, qint64(1000 * day));
         QCOMPARE(practice::isLearned(p), learned);
+        QVERIFY(practice::isDue(p, due));
+        QVERIFY(!practice::isDue(p, due - 1));
+        QCOMPARE(int(practice::nextDirection(p)), next);
     }
 
-    // Answers over sessions, and the order of the round that follows.
-    void roundOrderPutsDueThenNewThenTheRest_data()
+    // Answers on days, and the order of the round that follows on `today`:
+    // groups separated by "|", in any order within each.
+    void roundOrderAsksMissedThenDueThenAFewNew_data()
     {
         QTest::addColumn<QString>("history");
-        QTest::addColumn<int>("session");
+        QTest::addColumn<int>("today");
         QTest::addColumn<int>("size");
-        QTest::addColumn<QStringList>("order");
-        QTest::newRow("nothing answered: scope order") << "" << 1 << 10 << kScope;
-        QTest::newRow("a missed point comes back first, new ones after the due ones")
-            << "1 中府+ 云门- 天府+" << 2 << 10 << split("云门 中府 天府 侠白 尺泽");
-        QTest::newRow("known ones later, once due only after the new ones")
-            << "1 中府+ 云门- 天府+; 2 云门+ 中府+ 天府-" << 3 << 10 << split("天府 侠白 尺泽 中府 云门");
-        QTest::newRow("among the due, the lower box first although due later")
-            << "1 中府+; 2 中府+; 5 云门-" << 6 << 3 << split("云门 中府 天府");
-        QTest::newRow("the rest, earliest due first")
-            << "1 中府+; 2 中府+; 3 中府+ 云门+" << 3 << 10 << split("天府 侠白 尺泽 云门 中府");
-        QTest::newRow("at most size") << "1 中府+ 云门- 天府+" << 2 << 2 << split("云门 中府");
-        QTest::newRow("size 0") << "1 中府-" << 1 << 0 << QStringList{};
+        QTest::addColumn<int>("newPoints");
+        QTest::addColumn<QString>("groups");
+        QTest::newRow("nothing answered: the first few new ones") << "" << 1 << 10 << 3 << "中府 云门 天府";
+        QTest::newRow("the same day: the missed one again, and new ones")
+            << "1 中府+ 云门- 天府+" << 1 << 10 << 2 << "云门 | 侠白 尺泽";
+        QTest::newRow("the next day: missed, then due, then new")
+            << "1 中府+ 云门- 天府+" << 2 << 10 << 4 << "云门 | 中府 天府 | 侠白 尺泽";
+        QTest::newRow("points not due are left out")
+            << "1 中府+ 云门+ 天府+ 侠白+ 尺泽+; 2 中府+" << 3 << 10 << 4 << "云门 天府 侠白 尺泽";
+        QTest::newRow("nothing due, nothing new: an empty round")
+            << "1 中府+ 云门+ 天府+ 侠白+ 尺泽+" << 1 << 10 << 4 << "";
+        QTest::newRow("a miss in extra practice is due that day")
+            << "1 中府+ 云门+ 天府+ 侠白+ 尺泽+; 2 中府+; 3 中府-" << 3 << 10 << 4
+            << "中府 | 云门 天府 侠白 尺泽";
+        QTest::newRow("at most size, the missed first")
+            << "1 中府+ 云门- 天府+" << 2 << 2 << 4 << "云门 | 中府 天府";
+        QTest::newRow("size 0") << "1 中府-" << 1 << 0 << 4 << "";
     }
-    void roundOrderPutsDueThenNewThenTheRest()
+    void roundOrderAsksMissedThenDueThenAFewNew()
     {
         QFETCH(QString, history);
-        QFETCH(int, session);
+        QFETCH(int, today);
         QFETCH(int, size);
-        QFETCH(QStringList, order);
+        QFETCH(int, newPoints);
+        QFETCH(QString, groups);
         const auto records = replay(history);
         const auto progressOf = [&](const QString& name) {
             const auto it = records.find(name);
             return it == records.end() ? Progress{} : it->second;
         };
-        QCOMPARE(practice::roundOrder(kScope, progressOf, session, size), order);
+        for (quint32 seed = 1; seed <= 5; ++seed) {
+            QRandomGenerator random(seed);
+            const QStringList order =
+                practice::roundOrder(kScope, progressOf, today, size, newPoints, random);
+            const QString fault = inGroups(order, groups, size);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+    }
+
+    // Extra practice: only what is not due, lowest level first.
+    void extraPracticeAsksWhatIsNotDue_data()
+    {
+        QTest::addColumn<QString>("history");
+        QTest::addColumn<int>("today");
+        QTest::addColumn<QString>("groups");
+        QTest::newRow("nothing answered: nothing to add") << "" << 1 << "";
+        QTest::newRow("the missed and new ones are not extra") << "1 中府+ 云门- 天府+" << 1 << "中府 天府";
+        QTest::newRow("lowest level first") << "1 中府+; 2 中府+; 4 天府+ 云门+" << 4 << "天府 云门 | 中府";
+    }
+    void extraPracticeAsksWhatIsNotDue()
+    {
+        QFETCH(QString, history);
+        QFETCH(int, today);
+        QFETCH(QString, groups);
+        const auto records = replay(history);
+        const auto progressOf = [&](const QString& name) {
+            const auto it = records.find(name);
+            return it == records.end() ? Progress{} : it->second;
+        };
+        QRandomGenerator random(7);
+        const QStringList order = practice::extraOrder(kScope, progressOf, today, 10, random);
+        const QString fault = inGroups(order, groups, 10);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // Due points are not asked in the order of their channel.
+    void dueOrderIsRandom()
+    {
+        const QStringList lung = split("中府 云门 天府 侠白 尺泽 孔最 列缺 经渠 太渊 鱼际 少商");
+        Progress due;
+        due.level = 1;
+        due.due = 5;
+        due.right = 1;
+        QSet<QString> orders, firsts;
+        for (quint32 seed = 1; seed <= 20; ++seed) {
+            QRandomGenerator random(seed);
+            const QStringList order = practice::roundOrder(
+                lung, [&](const QString&) { return due; }, 5, 20, 4, random);
+            QCOMPARE(QSet<QString>(order.begin(), order.end()), QSet<QString>(lung.begin(), lung.end()));
+            orders.insert(order.join(u' '));
+            firsts.insert(order.first());
+        }
+        QVERIFY(!orders.contains(lung.join(u' ')));
+        QVERIFY2(firsts.size() > 3, qPrintable(QStringList(firsts.values()).join(u' ')));
     }
 
     // A round's order, then each question it asks with the answer given.
@@ -242,7 +347,7 @@ private slots:
         QCOMPARE(round.streak(), streak);
     }
 
-    void progressSurvivesARestart()
+    void progressAndSettingsSurviveARestart()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -250,42 +355,95 @@ private slots:
         // Names are data: quotes and SQL in one must be stored like any other.
         const QString odd = QStringLiteral("'; DROP TABLE progress; --");
         const QString zhongfu = QStringLiteral("中府"), yunmen = QStringLiteral("云门");
+        using practice::Direction;
+        using practice::Result;
+        int day = 2460000;
+        const auto clock = [&day] { return day; };
         const qint64 start = QDateTime::currentMSecsSinceEpoch();
         {
-            ProgressStore store(path);
+            ProgressStore store(path, clock);
             QVERIFY2(store.notice().isEmpty(), qPrintable(store.notice()));
             QVERIFY(!store.inMemory());
-            QCOMPARE(store.session(), 0);
-            QCOMPARE(store.startSession(), 1);
-            store.record(zhongfu, true);
-            store.record(yunmen, false);
-            store.record(odd, true);
-            QCOMPARE(store.startSession(), 2);
-            store.record(zhongfu, true);
+            QCOMPARE(store.setting(QStringLiteral("mode")), QString());
+            QCOMPARE(store.record(zhongfu, true, Direction::Find).level, 1);
+            store.record(yunmen, false, Direction::Name);
+            store.record(odd, true, Direction::Find);
+            store.setSetting(QStringLiteral("mode"), odd);
+            store.setSetting(QStringLiteral("scope"), QStringLiteral("page:0"));
+            ++day;
+            store.record(zhongfu, true, Direction::Name);
         }
         const qint64 end = QDateTime::currentMSecsSinceEpoch();
         QCOMPARE(firstValue(path, "PRAGMA journal_mode"), QStringLiteral("wal"));
         QCOMPARE(firstValue(path, "PRAGMA user_version"), QString::number(ProgressStore::kFormat));
 
-        ProgressStore store(path);
+        ProgressStore store(path, clock);
         QVERIFY2(store.notice().isEmpty(), qPrintable(store.notice()));
-        QCOMPARE(store.session(), 2);
         const Progress z = store.progress(zhongfu);
-        QCOMPARE(z, (Progress{2, 4, 2, 0, z.last}));
+        QCOMPARE(z, (Progress{2, 2460001 + 3, 2, 0, z.last, Result::Right, Direction::Name}));
         QVERIFY(z.last >= start && z.last <= end);
-        QCOMPARE(store.progress(yunmen), (Progress{1, 1, 0, 1, store.progress(yunmen).last}));
-        QCOMPARE(store.progress(odd), (Progress{1, 2, 1, 0, store.progress(odd).last}));
+        QCOMPARE(store.progress(yunmen),
+                 (Progress{0, 2460000, 0, 1, store.progress(yunmen).last, Result::Wrong, Direction::Name}));
+        QCOMPARE(store.progress(odd),
+                 (Progress{1, 2460001, 1, 0, store.progress(odd).last, Result::Right, Direction::Find}));
         QCOMPARE(store.progress(QStringLiteral("天府")), Progress{});
         const auto all = store.all();
         QCOMPARE(all.size(), size_t(3));
         QCOMPARE(all.at(zhongfu), z);
+        QCOMPARE(store.setting(QStringLiteral("mode")), odd);
+        QCOMPARE(store.setting(QStringLiteral("scope")), QStringLiteral("page:0"));
 
+        // Resetting forgets the progress, not the choices.
         store.reset();
-        QCOMPARE(store.session(), 0);
         QVERIFY(store.all().empty());
-        ProgressStore again(path);
-        QCOMPARE(again.session(), 0);
+        ProgressStore again(path, clock);
         QVERIFY(again.all().empty());
+        QCOMPARE(again.setting(QStringLiteral("scope")), QStringLiteral("page:0"));
+    }
+
+    // A store of the first format, whose due dates were counted in rounds, is
+    // brought up to date in place: each point keeps its counts, goes down one
+    // level and is due on the day of its last answer.
+    void aFirstFormatStoreIsMigrated()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("practice.db"));
+        const QDateTime noon(QDate(2024, 3, 5), QTime(12, 0));
+        const QByteArray sql =
+            "PRAGMA journal_mode = WAL;"
+            "CREATE TABLE progress(name TEXT PRIMARY KEY, box INT NOT NULL, due INT NOT NULL,"
+            " \"right\" INT NOT NULL, wrong INT NOT NULL, last INT NOT NULL);"
+            "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
+            "INSERT INTO meta VALUES('session', '7');"
+            "INSERT INTO progress VALUES('中府', 3, 9, 4, 1, " +
+            QByteArray::number(noon.toMSecsSinceEpoch()) +
+            ");"
+            "INSERT INTO progress VALUES('云门', 1, 7, 1, 0, " +
+            QByteArray::number(noon.addDays(2).toMSecsSinceEpoch()) +
+            ");"
+            "PRAGMA user_version = 1;";
+        QVERIFY(execOn(path, sql.constData()));
+        const int today = int(QDate(2024, 3, 20).toJulianDay());
+        {
+            ProgressStore store(path, [today] { return today; });
+            QVERIFY2(store.notice().isEmpty(), qPrintable(store.notice()));
+            QVERIFY(setAside(dir.path()).isEmpty());
+            const Progress z = store.progress(QStringLiteral("中府"));
+            QCOMPARE(z, (Progress{2, int(QDate(2024, 3, 5).toJulianDay()), 4, 1, noon.toMSecsSinceEpoch()}));
+            const Progress y = store.progress(QStringLiteral("云门"));
+            QCOMPARE(y, (Progress{0, int(QDate(2024, 3, 7).toJulianDay()), 1, 0,
+                                  noon.addDays(2).toMSecsSinceEpoch()}));
+            // Both due: the next round asks them.
+            QVERIFY(practice::isDue(z, today) && practice::isDue(y, today));
+            // And answers go on from there.
+            QCOMPARE(store.record(QStringLiteral("中府"), true, practice::Direction::Find).level, 3);
+        }
+        QCOMPARE(firstValue(path, "PRAGMA user_version"), QString::number(ProgressStore::kFormat));
+        QCOMPARE(firstValue(path, "SELECT count(*) FROM meta WHERE key = 'session'"), QStringLiteral("0"));
+        ProgressStore again(path, [today] { return today; });
+        QVERIFY(again.notice().isEmpty());
+        QCOMPARE(again.progress(QStringLiteral("中府")).right, 5);
     }
 
     void theDefaultPathIsInTheUserDataLocationAndNotMadeUntilOpened()
@@ -309,6 +467,9 @@ private slots:
             << "garbage" << QStringLiteral("不是数据库文件");
         QTest::newRow("a newer format") << "newer" << QStringLiteral("由较新版本的程序写成");
         QTest::newRow("another program's database") << "foreign" << QStringLiteral("不是本程序的练习记录");
+        // The first format is brought up to date only when it has its tables.
+        QTest::newRow("the first format's number on another database")
+            << "foreign-1" << QStringLiteral("不是本程序的练习记录");
     }
     void brokenFilesAreSetAside()
     {
@@ -319,9 +480,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("practice.db"));
         {
             ProgressStore store(path);
-            store.startSession();
             for (int i = 0; i < 20; ++i)
-                store.record(QStringLiteral("穴位%1").arg(i), i % 2 == 0);
+                store.record(QStringLiteral("穴位%1").arg(i), i % 2 == 0, practice::Direction::Find);
         }
         const QByteArray log = "a log that must not be replayed into the fresh file";
         if (damage == u"truncated") {
@@ -341,6 +501,7 @@ private slots:
         } else {
             QVERIFY(QFile::remove(path));
             QVERIFY(execOn(path, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine')"));
+            if (damage == u"foreign-1") QVERIFY(execOn(path, "PRAGMA user_version = 1"));
         }
         // The checks the other tests rely on do fail on such files.
         if (damage == u"truncated" || damage == u"garbage")
@@ -370,10 +531,8 @@ private slots:
             if (damage == u"garbage")
                 QCOMPARE(contents(dir.filePath(aside[0] + QStringLiteral("-wal"))), log);
             // Practice starts afresh.
-            QCOMPARE(store.session(), 0);
             QVERIFY(store.all().empty());
-            QCOMPARE(store.startSession(), 1);
-            store.record(QStringLiteral("中府"), true);
+            store.record(QStringLiteral("中府"), true, practice::Direction::Find);
         }
         // Said once: the fresh file opens quietly, and nothing more is set aside.
         ProgressStore again(path);
@@ -416,8 +575,7 @@ private slots:
                          notice.endsWith(QStringLiteral("），本次练习的进度只保存在内存中。")),
                      qPrintable(notice));
             // Practice goes on.
-            QCOMPARE(store.startSession(), 1);
-            store.record(QStringLiteral("中府"), false);
+            store.record(QStringLiteral("中府"), false, practice::Direction::Find);
             QCOMPARE(store.progress(QStringLiteral("中府")).wrong, 1);
             QCOMPARE(store.all().size(), size_t(1));
         }
@@ -437,8 +595,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("practice.db"));
         const QString zhongfu = QStringLiteral("中府");
         ProgressStore store(path);
-        store.startSession();
-        store.record(zhongfu, true);
+        store.record(zhongfu, true, practice::Direction::Find);
         const Progress before = store.progress(zhongfu);
 
         // Another connection holds the write lock for longer than the store waits.
@@ -448,7 +605,7 @@ private slots:
         QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         QString message;
         try {
-            store.record(zhongfu, true);
+            store.record(zhongfu, true, practice::Direction::Find);
         } catch (const platform::Error& e) {
             message = e.message();
         }
@@ -457,8 +614,8 @@ private slots:
         QCOMPARE(message, QStringLiteral("无法保存练习记录：文件正被其他程序占用"));
         QCOMPARE(store.progress(zhongfu), before);
 
-        store.record(zhongfu, true);
-        QCOMPARE(store.progress(zhongfu).box, before.box + 1);
+        store.record(zhongfu, true, practice::Direction::Find);
+        QCOMPARE(store.progress(zhongfu).right, before.right + 1);
     }
 
     // A writer killed at a random moment loses no answer it had committed, and

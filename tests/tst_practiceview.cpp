@@ -4,14 +4,19 @@
 #include "practice/practiceview.h"
 #include "records/columns.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 using practice::Mode;
 using practice::PracticeView;
@@ -29,6 +34,17 @@ QPoint centreOf(const QString& name)
 QRgb pixel(const PracticeView& view, QPoint at)
 {
     return view.figure()->image().pixel(at) & 0xffffff;
+}
+
+// The pixels of the figure in the blue of the atlas's dots.
+int bluePixels(const PracticeView& view)
+{
+    const QImage& image = view.figure()->image();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) == 0x0000ff) ++n;
+    return n;
 }
 
 } // namespace
@@ -49,7 +65,21 @@ private slots:
         QVERIFY(records::PointIndex::shared());
     }
 
-    void cleanup() { QFile::remove(storePath()); }
+    void cleanup()
+    {
+        QFile::remove(storePath());
+        QVERIFY(!QFileInfo::exists(storePath() + QStringLiteral("-wal")));
+    }
+
+    // The dotted figure has the atlas's blue dots, which the bare one lacks.
+    void theDottedFigureHasBlueDots()
+    {
+        PracticeView view(storePath());
+        view.setVariant(practice::Variant::Dots);
+        view.startRound(Mode::Find, QStringList{QStringLiteral("尺泽")});
+        QVERIFY(!view.bare());
+        QVERIFY(bluePixels(view) > 100);
+    }
 
     // Categories are read from the start of each part of 特定穴.
     void categories_data()
@@ -114,6 +144,7 @@ private slots:
         view.show();
         view.startRound(Mode::Find, QStringList{point});
         QCOMPARE(view.asked(), point);
+        QVERIFY(!view.bare()); // a new point is found among the dots
         QVERIFY(view.prompt()->text().contains(point));
         QTest::mouseClick(view.figure(), Qt::LeftButton, {}, press);
         QVERIFY(view.answered());
@@ -126,7 +157,8 @@ private slots:
             QVERIFY(view.verdict()->text().contains(QStringLiteral("相距%1像素").arg(pixels)));
         }
         QCOMPARE(pixel(view, centreOf(point)), qRgb(208, 0, 0) & 0xffffff);
-        QCOMPARE(view.store().progress(point).box, 1);
+        // A first right answer is level 1; a first miss level 0.
+        QCOMPARE(view.store().progress(point).level, right ? 1 : 0);
         QCOMPARE(view.store().progress(point).wrong, right ? 0 : 1);
     }
 
@@ -141,44 +173,187 @@ private slots:
         QVERIFY(view.verdict()->text().contains(QStringLiteral("寸")));
     }
 
-    // A 找穴 round over 手太阴肺经: a miss comes back within the round, and
-    // first in the next one; the score and the learned counts follow.
-    void roundOverLung()
+    // On the bare figure a press counts within half a cun where the figure has
+    // a scale (尺泽 on figure 5, 中府 on figure 2), else within 8 pixels (辄筋
+    // on figure 4).
+    void locateOnTheBareBody_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<double>("away"); // cun on a scaled figure, else pixels
+        QTest::addColumn<bool>("right");
+        QTest::newRow("尺泽, 0.4 cun") << "尺泽" << 0.4 << true;
+        QTest::newRow("尺泽, 0.6 cun") << "尺泽" << 0.6 << false;
+        QTest::newRow("中府, 0.4 cun") << "中府" << 0.4 << true;
+        QTest::newRow("中府, 0.6 cun") << "中府" << 0.6 << false;
+        QTest::newRow("辄筋, 8 pixels") << "辄筋" << 8.0 << true;
+        QTest::newRow("辄筋, 9 pixels") << "辄筋" << 9.0 << false;
+    }
+    void locateOnTheBareBody()
+    {
+        QFETCH(QString, point);
+        QFETCH(double, away);
+        QFETCH(bool, right);
+        const auto* p = records::PointIndex::shared()->find(point);
+        const auto scale = practice::FigureScales::fromDataDirectory(*records::PointIndex::shared())
+                               .pixelsPerCun(p->figure());
+        const int dx = int(std::lround(scale ? away * *scale : away));
+        PracticeView view(storePath());
+        view.show();
+        view.setVariant(practice::Variant::Bare);
+        view.startRound(Mode::Find, QStringList{point});
+        QVERIFY(view.bare());
+        QVERIFY(view.prompt()->text().contains(scale ? QStringLiteral("半寸") : QStringLiteral("8像素")));
+        QVERIFY(bluePixels(view) == 0);
+        const QPoint press = centreOf(point) + QPoint(dx, 0);
+        QTest::mouseClick(view.figure(), Qt::LeftButton, {}, press);
+        QVERIFY(view.answered());
+        QCOMPARE(view.outcome()->right, right);
+        QCOMPARE(view.outcome()->pixels, dx);
+        QCOMPARE(bool(view.outcome()->cun), bool(scale));
+        if (scale) {
+            QVERIFY(std::abs(*view.outcome()->cun - dx / *scale) < 1e-9);
+            QVERIFY(view.verdict()->text().contains(QStringLiteral("约%1寸").arg(dx / *scale, 0, 'f', 1)));
+        }
+        QCOMPARE(view.verdict()->text().contains(QStringLiteral("超出了")), !right);
+        // The true place and the press both shown.
+        QCOMPARE(pixel(view, centreOf(point)), qRgb(208, 0, 0) & 0xffffff);
+        QCOMPARE(pixel(view, press + QPoint(2, 0)), qRgb(0, 122, 0) & 0xffffff);
+        QCOMPARE(view.store().progress(point).level, right ? 1 : 0);
+    }
+
+    // A round of 找穴 on the bare body over 手太阴肺经, set up and answered with
+    // the window's own controls; then the window opened again on a later day.
+    void bareRoundOverLungAcrossDays()
+    {
+        int day = 2460500;
+        const auto clock = [&day] { return day; };
+        QString first, missed;
+        QStringList asked;
+        {
+            PracticeView view(storePath(), clock);
+            view.show();
+            auto* mode = view.findChild<QComboBox*>(QStringLiteral("PracticeMode"));
+            auto* kind = view.findChild<QComboBox*>(QStringLiteral("PracticeScopeKind"));
+            auto* variant = view.findChild<QComboBox*>(QStringLiteral("PracticeVariant"));
+            QCOMPARE(mode->currentIndex(), int(Mode::Both)); // nothing chosen yet
+            mode->setCurrentIndex(int(Mode::Find));
+            kind->setCurrentIndex(int(practice::ScopeKind::Page)); // 手太阴肺经 first
+            variant->setCurrentIndex(int(practice::Variant::Bare));
+            QCOMPARE(view.progressTable()->rowCount(), 11);
+            QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("PracticeStart")), Qt::LeftButton);
+            // A few new points, the first of the channel, not in its order every time.
+            QCOMPARE(view.score()->text().contains(QStringLiteral("还有%1题").arg(practice::kNewPerRound)),
+                     true);
+            first = view.asked();
+            QVERIFY(view.bare());
+            QCOMPARE(bluePixels(view), 0);
+            const auto scale = practice::FigureScales::fromDataDirectory(*records::PointIndex::shared())
+                                   .pixelsPerCun(records::PointIndex::shared()->find(first)->figure());
+            QVERIFY(scale);
+            QTest::mouseClick(view.figure(), Qt::LeftButton, {},
+                              centreOf(first) + QPoint(0, int(std::lround(0.4 * *scale))));
+            QVERIFY(view.outcome()->right);
+            QTest::keyClick(&view, Qt::Key_Return);
+            missed = view.asked();
+            QCOMPARE(bluePixels(view), 0);
+            QTest::mouseClick(view.figure(), Qt::LeftButton, {},
+                              centreOf(missed) + QPoint(0, -int(std::lround(0.7 * *scale))));
+            QVERIFY(!view.outcome()->right);
+            QVERIFY(view.verdict()->text().contains(QStringLiteral("寸，超出了半寸")));
+            QTest::keyClick(&view, Qt::Key_Return);
+            asked << first << missed;
+            while (!view.asked().isEmpty()) {
+                if (!asked.contains(view.asked())) asked << view.asked();
+                QCOMPARE(bluePixels(view), 0);
+                QTest::mouseClick(view.figure(), Qt::LeftButton, {}, centreOf(view.asked()));
+                QVERIFY(view.outcome()->right);
+                QTest::keyClick(&view, Qt::Key_Return);
+            }
+            QCOMPARE(asked.size(), practice::kNewPerRound);
+            QVERIFY(view.verdict()->text().contains(QStringLiteral("要复习：%1").arg(missed)));
+            // Per point its level, when it is due and its last result.
+            const QTableWidget* table = view.progressTable();
+            for (int r = 0; r < table->rowCount(); ++r) {
+                const QString name = table->item(r, 0)->text();
+                const QString level = name == missed         ? QStringLiteral("0级")
+                                      : asked.contains(name) ? QStringLiteral("1级")
+                                                             : QStringLiteral("未练");
+                QCOMPARE(table->item(r, 1)->text(), level);
+                if (name == missed) QCOMPARE(table->item(r, 2)->text(), QStringLiteral("今天"));
+                if (name == first) QCOMPARE(table->item(r, 2)->text(), QStringLiteral("明天"));
+                if (name == missed) QCOMPARE(table->item(r, 3)->text(), QStringLiteral("答错（找穴）"));
+            }
+            // Per meridian, how many stand at each level.
+            QCOMPARE(view.learned()->item(0, 1)->text(),
+                     QString::number(11 - practice::kNewPerRound));            // 未练
+            QCOMPARE(view.learned()->item(0, 2)->text(), QStringLiteral("1")); // 0级
+            QCOMPARE(view.learned()->item(0, 3)->text(), QString::number(practice::kNewPerRound - 1)); // 1级
+            QCOMPARE(view.learned()->item(0, 8)->text(), QStringLiteral("0")); // 已掌握
+        }
+        // Two days on, the window remembers the choices and asks the missed
+        // point first, then the due ones, then new ones.
+        day += 2;
+        PracticeView view(storePath(), clock);
+        view.show();
+        QCOMPARE(view.findChild<QComboBox*>(QStringLiteral("PracticeMode"))->currentIndex(), int(Mode::Find));
+        QCOMPARE(view.findChild<QComboBox*>(QStringLiteral("PracticeScopeKind"))->currentIndex(),
+                 int(practice::ScopeKind::Page));
+        QCOMPARE(view.findChild<QComboBox*>(QStringLiteral("PracticeScope"))->currentIndex(), 0);
+        QCOMPARE(view.findChild<QComboBox*>(QStringLiteral("PracticeVariant"))->currentIndex(),
+                 int(practice::Variant::Bare));
+        QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("PracticeStart")), Qt::LeftButton);
+        QCOMPARE(view.asked(), missed);
+        QStringList due = asked;
+        due.removeOne(missed);
+        for (int i = 0; i < int(due.size()); ++i) {
+            view.pressAt(centreOf(view.asked()));
+            view.next();
+            QVERIFY2(due.contains(view.asked()), qPrintable(view.asked()));
+        }
+        view.pressAt(centreOf(view.asked()));
+        view.next();
+        QVERIFY(!asked.contains(view.asked()) && !view.asked().isEmpty()); // then a new one
+    }
+
+    // Asked both ways, a point is found first and named the next time.
+    void bothWaysTakeTurns()
+    {
+        int day = 2460500;
+        PracticeView view(storePath(), [&day] { return day; });
+        const QStringList hegu{QStringLiteral("合谷")};
+        view.startRound(Mode::Both, hegu);
+        QCOMPARE(view.way(), practice::Direction::Find);
+        view.pressAt(centreOf(hegu[0]));
+        ++day;
+        view.startRound(Mode::Both, hegu);
+        QCOMPARE(view.way(), practice::Direction::Name);
+        QVERIFY(view.nameBox()->isEnabled());
+        view.answerName(hegu[0]);
+        QCOMPARE(view.store().progress(hegu[0]).level, 2);
+        QCOMPARE(view.store().progress(hegu[0]).asked, practice::Direction::Name);
+    }
+
+    // Whenever a 认穴 question is shown the name box has the focus, so that
+    // what the learner types goes in: after 下一题 as at the start.
+    void theNameBoxHasTheFocusAfterNext()
     {
         PracticeView view(storePath());
         view.show();
-        view.startRound(Mode::Find, practice::Scope{practice::ScopeKind::Page, 0});
-        const QString first = view.asked(), second = [&] {
-            view.pressAt(centreOf(first));
-            QTest::keyClick(&view, Qt::Key_Return);
-            return view.asked();
-        }();
-        QVERIFY(first != second && !second.isEmpty());
-        view.pressAt(centreOf(second) + QPoint(20, 0));
-        QVERIFY(!view.outcome()->right);
-        QVERIFY(view.score()->text().contains(QStringLiteral("答对1题，共答2题")));
-        QTest::keyClick(&view, Qt::Key_Return);
-        int until = 0;
-        while (view.asked() != second && !view.asked().isEmpty() && until < 10) {
-            view.pressAt(centreOf(view.asked()));
-            view.next();
-            ++until;
-        }
-        QCOMPARE(view.asked(), second);
-        QCOMPARE(until, practice::Round::kGap - 1);
-        // The second try is practice: it leaves the point in box 1.
-        view.pressAt(centreOf(second));
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.startRound(Mode::Name, QStringList{QStringLiteral("后溪"), QStringLiteral("合谷")});
+        QVERIFY(view.nameBox()->hasFocus());
+        QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("PracticeChoice1")), Qt::LeftButton);
+        QVERIFY(view.answered());
+        QVERIFY(!view.nameBox()->hasFocus());
+        QTest::mouseClick(view.nextButton(), Qt::LeftButton);
+        QVERIFY(!view.answered());
+        QVERIFY(view.nameBox()->hasFocus());
+        // Typed where the focus is, the name answers.
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, view.asked(),
+                            Qt::NoModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(view.answered());
         QVERIFY(view.outcome()->right);
-        QCOMPARE(view.store().progress(second).box, 1);
-        QCOMPARE(view.store().progress(second).wrong, 1);
-        while (!view.asked().isEmpty()) {
-            if (!view.answered()) view.pressAt(centreOf(view.asked()));
-            view.next();
-        }
-        QVERIFY(view.prompt()->text().contains(QStringLiteral("本轮结束")));
-        view.startRound(Mode::Find, practice::Scope{practice::ScopeKind::Page, 0});
-        QCOMPARE(view.asked(), second);
-        QVERIFY(view.learned()->item(0)->text().contains(QStringLiteral("已掌握0/11")));
     }
 
     // 认穴 by keyboard alone: the name typed with Enter, or a choice by its digit.
@@ -187,7 +362,7 @@ private slots:
         PracticeView view(storePath());
         view.show();
         view.activateWindow();
-        view.startRound(Mode::Name, QStringList{QStringLiteral("后溪"), QStringLiteral("合谷")});
+        view.startRound(Mode::Name, QStringList{QStringLiteral("后溪")});
         QCOMPARE(view.asked(), QStringLiteral("后溪"));
         QCOMPARE(pixel(view, centreOf(QStringLiteral("后溪"))), qRgb(208, 0, 0) & 0xffffff);
         QCOMPARE(view.choices().size(), 4);
@@ -196,6 +371,8 @@ private slots:
         QTest::keyClick(view.nameBox(), Qt::Key_Return);
         QVERIFY(view.outcome()->right);
         QTest::keyClick(&view, Qt::Key_Return);
+        QVERIFY(view.prompt()->text().contains(QStringLiteral("本轮结束")));
+        view.startRound(Mode::Name, QStringList{QStringLiteral("合谷")});
         QCOMPARE(view.asked(), QStringLiteral("合谷"));
         const int wrong = view.choices().indexOf(QStringLiteral("合谷")) == 0 ? 1 : 0;
         view.nameBox()->clearFocus();
