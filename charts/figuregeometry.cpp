@@ -51,10 +51,12 @@ public:
         const qsizetype start = i_;
         if (i_ < s_.size() && (s_[i_] == u'-' || s_[i_] == u'+')) ++i_;
         qsizetype digits = 0;
-        while (i_ < s_.size() && s_[i_].isDigit()) ++i_, ++digits;
+        while (i_ < s_.size() && s_[i_].isDigit())
+            ++i_, ++digits;
         if (i_ < s_.size() && s_[i_] == u'.') {
             ++i_;
-            while (i_ < s_.size() && s_[i_].isDigit()) ++i_, ++digits;
+            while (i_ < s_.size() && s_[i_].isDigit())
+                ++i_, ++digits;
         }
         if (digits == 0) {
             i_ = start;
@@ -64,7 +66,8 @@ public:
             qsizetype j = i_ + 1;
             if (j < s_.size() && (s_[j] == u'-' || s_[j] == u'+')) ++j;
             if (j < s_.size() && s_[j].isDigit()) {
-                while (j < s_.size() && s_[j].isDigit()) ++j;
+                while (j < s_.size() && s_[j].isDigit())
+                    ++j;
                 i_ = j;
             }
         }
@@ -98,7 +101,8 @@ QPainterPath parsePathData(QStringView d)
         const bool relative = command.isLower();
         const char c = char(command.toUpper().toLatin1());
         if (!QStringView(u"MLHVCSQTZ").contains(command.toUpper())) {
-            if (c == 'A') throw Fault{QStringLiteral("arcs (A) are not read; draw them with C: \"%1\"").arg(d)};
+            if (c == 'A')
+                throw Fault{QStringLiteral("arcs (A) are not read; draw them with C: \"%1\"").arg(d)};
             throw Fault{QStringLiteral("unknown path command \"%1\" at character %2 of \"%3\"")
                             .arg(command)
                             .arg(at + 1)
@@ -195,7 +199,8 @@ QTransform parseTransform(QStringView text)
     QTransform result;
     qsizetype i = 0;
     const auto blank = [&] {
-        while (i < text.size() && (text[i].isSpace() || text[i] == u',')) ++i;
+        while (i < text.size() && (text[i].isSpace() || text[i] == u','))
+            ++i;
     };
     blank();
     while (i < text.size()) {
@@ -206,7 +211,8 @@ QTransform parseTransform(QStringView text)
         NumberReader r(text.mid(open + 1, close - open - 1));
         r.skipBlanks();
         std::vector<double> v;
-        while (!r.atEnd()) v.push_back(r.number());
+        while (!r.atEnd())
+            v.push_back(r.number());
         const auto count = [&](std::initializer_list<size_t> allowed) {
             for (size_t n : allowed)
                 if (v.size() == n) return;
@@ -227,8 +233,9 @@ QTransform parseTransform(QStringView text)
             count({1, 3});
             const double a = v[0] * degrees;
             const QTransform turn(std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0);
-            t = v.size() == 3 ? QTransform::fromTranslate(-v[1], -v[2]) * turn * QTransform::fromTranslate(v[1], v[2])
-                              : turn;
+            t = v.size() == 3
+                    ? QTransform::fromTranslate(-v[1], -v[2]) * turn * QTransform::fromTranslate(v[1], v[2])
+                    : turn;
         } else if (name == u"skewX") {
             count({1});
             t = QTransform(1, 0, std::tan(v[0] * degrees), 1, 0, 0);
@@ -293,7 +300,8 @@ FigureGeometry FigureGeometry::fromSvg(const QByteArray& svg, const QString& fil
     std::vector<QTransform> transforms{QTransform()}; // the current one of every open element
     bool sawBody = false, sawSvg = false;
     auto fail = [&](const QString& what) {
-        throw platform::Error(QStringLiteral("%1:%2: %3").arg(fileForMessages).arg(xml.lineNumber()).arg(what));
+        throw platform::Error(
+            QStringLiteral("%1:%2: %3").arg(fileForMessages).arg(xml.lineNumber()).arg(what));
     };
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
@@ -317,10 +325,10 @@ FigureGeometry FigureGeometry::fromSvg(const QByteArray& svg, const QString& fil
             if (a.value(QLatin1StringView("id")) == u"midline") {
                 if (element != u"line") fail(QStringLiteral("the midline must be a line"));
                 if (g.midline) fail(QStringLiteral("a second midline"));
-                const QPointF p1 = to.map(
-                    QPointF(number(a, QLatin1StringView("x1")), number(a, QLatin1StringView("y1"))));
-                const QPointF p2 = to.map(
-                    QPointF(number(a, QLatin1StringView("x2")), number(a, QLatin1StringView("y2"))));
+                const QPointF p1 =
+                    to.map(QPointF(number(a, QLatin1StringView("x1")), number(a, QLatin1StringView("y1"))));
+                const QPointF p2 =
+                    to.map(QPointF(number(a, QLatin1StringView("x2")), number(a, QLatin1StringView("y2"))));
                 if (p1.x() != p2.x() || p1.y() == p2.y()) fail(QStringLiteral("the midline is not vertical"));
                 g.midline = p1.x();
             }
