@@ -218,14 +218,15 @@ int writeCards(const QString& file, const QStringList& names, QTextStream& out, 
         err << QStringLiteral("无法读取穴位资料（%1）。\n").arg(platform::dataDirectory());
         return 1;
     }
-    QDir::setCurrent(platform::dataDirectory());
+    // Where the user's path says, from the directory the command started in.
+    const QString path = platform::userPath(file);
     try {
-        writePdf(cards(names), file);
+        writePdf(cards(names), path);
     } catch (const platform::Error& e) {
         err << e.message() << u'\n';
         return 1;
     }
-    out << QStringLiteral("已写入 %1（%2个穴位）。\n").arg(QDir::toNativeSeparators(file)).arg(names.size());
+    out << QStringLiteral("已写入 %1（%2个穴位）。\n").arg(QDir::toNativeSeparators(path)).arg(names.size());
     return 0;
 }
 

@@ -129,6 +129,8 @@ void prepare()
     // finds it before "索引" has been chosen.
     platform::help::setFile(QStringLiteral("qmhelp.hlp"));
     platform::help::installMenuHelpKey();
+    // The user's paths stay relative to where the program was started.
+    platform::startDirectory();
     const QString data = platform::dataDirectory();
     if (data.isEmpty() || !QDir::setCurrent(data))
         throw platform::Error(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）")
