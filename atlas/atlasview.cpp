@@ -225,14 +225,11 @@ void TForm18::Edit1KeyPress(QChar key)
 {
     if (key != QChar(13)) return;
     // Not a name, but a name in traditional characters ("陰陵泉"), or the code or
-    // full pinyin of exactly one point ("ST36", "zusanli", whose name then goes
-    // into the box): that point's name is searched.
+    // full pinyin of exactly one point ("ST36", "zusanli"): that point's name is
+    // searched. The box keeps what was typed.
     QString name = Edit1->text();
     if (!Table1.lookup(name))
-        if (const auto typed = records::resolveTyped(name)) {
-            name = typed->name;
-            if (typed->replaceBox) Edit1->setText(platform::shown(name));
-        }
+        if (const auto typed = records::resolveTyped(name)) name = typed->name;
     SearchPoint(name);
 }
 
