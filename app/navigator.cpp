@@ -218,12 +218,12 @@ void Navigator::showInNameQuery(const QString& name) const
     view->Edit6KeyPress(QChar(13));
 }
 
-void Navigator::showOnFigure(int figure, const QStringList& names) const
+void Navigator::showOnFigure(int figure, const QStringList& names, const QString& what) const
 {
     auto* atlas = qobject_cast<atlas::TForm18*>(find(u"TForm18"));
     if (!atlas) return;
     platform::showWindow(atlas);
-    atlas->ShowPointsOnFigure(figure, names);
+    atlas->ShowPointsOnFigure(figure, names, what);
 }
 
 void Navigator::addJumps(QMenu* menu, const QString& typed) const

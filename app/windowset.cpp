@@ -85,7 +85,9 @@ void WindowSet::create()
             [&nav](const QString& n) { nav.showInAtlas(n); },
             [&nav](const QString& n) { nav.showInPage(n); },
             [&nav](const QString& n) { nav.showInNameQuery(n); },
-            [&nav](int figure, const QStringList& names) { nav.showOnFigure(figure, names); },
+            [&nav](int figure, const QStringList& names, const QString& query) {
+                nav.showOnFigure(figure, names, platform::simplifiedOf(query));
+            },
         };
         return adopt(std::make_unique<search::SearchView>(jumps));
     });

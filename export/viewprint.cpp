@@ -79,18 +79,22 @@ Printout printoutOf(QWidget* view, bool figures)
     } else if (auto* atlasView = qobject_cast<atlas::TForm18*>(view)) {
         const int figure = atlasView->CurrentFigure;
         if (figure >= 1 && figure <= int(atlas::kAtlasFigureTable.size())) {
-            // The figure on show with its marks, from the detailed copy.
+            // The figure on show with its marks, from the detailed copy, and
+            // the cards of what the panel names.
             const QImage& detail = atlasView->Image1->detail();
-            const QImage image = detail.isNull() ? atlasView->Image1->image() : detail;
-            const QString caption = figureCaption(figure);
-            out.title = caption;
-            out.html = QStringLiteral("<h2 align='center'>%1</h2>").arg(caption.toHtmlEscaped()) +
-                       figureHtml(QStringLiteral("mz:figure"), figure);
-            out.images.emplace_back(QStringLiteral("mz:figure"), image);
-            const QString name = atlasView->panel().shownPoint();
-            if (!name.isEmpty()) {
-                out.title = shown(name) + u' ' + caption;
-                out.html += cardHtml(name);
+            out.images.emplace_back(QStringLiteral("mz:figure"), detail.isNull() ? atlasView->Image1->image() : detail);
+            out.html = figureHtml(QStringLiteral("mz:figure"), figure);
+            const atlas::TForm18::Showing showing = atlasView->showing();
+            const QString number = shown(QStringLiteral("图%1").arg(figure));
+            if (!showing.marked.isEmpty()) {
+                out.title = shown(showing.markedAs.isEmpty() ? QStringLiteral("标出的穴位") : showing.markedAs) +
+                            u' ' + number;
+                out.html += cards(showing.marked, false).html;
+            } else if (!showing.point.isEmpty()) {
+                out.title = shown(showing.point) + u' ' + number;
+                out.html += cardHtml(showing.point);
+            } else {
+                out.title = figureCaption(figure);
             }
         }
     } else if (auto* search = qobject_cast<search::SearchView*>(view)) {

@@ -1,10 +1,12 @@
 #include "app/printout.h"
 #include "app/windowset.h"
+#include "atlas/atlasview.h"
 #include "platform/datadir.h"
 #include "records/pointindex.h"
 #include "search/searchview.h"
 
 #include <QDir>
+#include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -98,6 +100,47 @@ private slots:
             QCOMPARE(QString::fromUtf8(images.readAllStandardOutput()).count(QStringLiteral(" image ")),
                      int(pages.size()));
         }
+    }
+
+    // The atlas prints and names what it shows: the point looked up, then the
+    // points a search marked (its panel lists them), then a figure chosen.
+    void theAtlasPrintsWhatItShows()
+    {
+        app::WindowSet windows;
+        windows.create();
+        auto* atlasView = qobject_cast<atlas::TForm18*>(windows.find(u"TForm18"));
+        atlasView->Edit1->setText(QStringLiteral("足三里"));
+        QTest::keyClick(atlasView->Edit1, Qt::Key_Return);
+        app::Printout p = app::printoutOf(atlasView);
+        QCOMPARE(exporting::fileNameFor(p.title), QStringLiteral("足三里_图8.pdf"));
+        QVERIFY(p.html.contains(QStringLiteral("足三里")));
+
+        auto* search = qobject_cast<search::SearchView*>(windows.find(u"SearchView"));
+        search->searchFor(QStringLiteral("八会穴"));
+        const QStringList onChest = search::figuresOf(search->currentResult().hits).at(2);
+        QListWidget* figures = search->figures();
+        for (int i = 0; i < figures->count(); ++i)
+            if (figures->item(i)->data(Qt::UserRole).toInt() == 2) emit figures->itemActivated(figures->item(i));
+        QCOMPARE(atlasView->CurrentFigure, 2);
+        QCOMPARE(atlasView->showing().marked, onChest);
+        const auto& rows = atlasView->panel().rows();
+        QVERIFY2(rows[0].value->text().contains(QStringLiteral("八会穴")), qPrintable(rows[0].value->text()));
+        QCOMPARE(rows[1].value->text(), onChest.join(u'、'));
+        QCOMPARE(atlasView->Edit1->text(), QString());
+        p = app::printoutOf(atlasView);
+        QCOMPARE(exporting::fileNameFor(p.title), QStringLiteral("八会穴_图2.pdf"));
+        QCOMPARE(p.html.count(QStringLiteral("<h2>")), int(onChest.size()));
+        for (const QString& name : onChest)
+            QVERIFY2(p.html.contains(QStringLiteral("<h2>") + name), qPrintable(name));
+        QVERIFY(!p.html.contains(QStringLiteral("足三里")));
+
+        // Another figure: the marks and their list are gone.
+        atlasView->FigureItemClick(5);
+        QVERIFY(atlasView->showing().marked.isEmpty());
+        QCOMPARE(rows[0].value->text(), QString());
+        p = app::printoutOf(atlasView);
+        QCOMPARE(exporting::fileNameFor(p.title), QStringLiteral("图5_上肢内侧部.pdf"));
+        QVERIFY(!p.html.contains(QStringLiteral("<h2>")));
     }
 };
 
