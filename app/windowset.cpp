@@ -149,19 +149,22 @@ void prepare()
 int run()
 {
     WindowSet windows;
+    // Files lost or damaged since the build: said once, all together; the
+    // program then goes on, and each view meets what it meets.
+    QString damaged;
     try {
         prepare();
-        // Files lost or damaged since the build: said once, all together; the
-        // program then goes on, and each view meets what it meets.
-        if (const QStringList damaged = platform::damagedDataFiles(platform::dataDirectory());
-            !damaged.isEmpty())
-            platform::reportError(QStringLiteral("以下数据文件缺失或已损坏，用到它们的功能将无法使用：\n") +
-                                  damaged.join(u'\n'));
+        if (const QStringList files = platform::damagedDataFiles(platform::dataDirectory()); !files.isEmpty())
+            damaged = QStringLiteral("以下数据文件缺失或已损坏，用到它们的功能将无法使用：\n") + files.join(u'\n');
         windows.create();
     } catch (const std::exception& e) {
-        platform::reportError(platform::messageOf(e));
+        // The error that ends start-up is its one message; damaged files found
+        // before it are named there too.
+        const QString error = platform::messageOf(e);
+        platform::reportError(damaged.isEmpty() ? error : platform::reportText(error) + u'\n' + damaged);
         return 1;
     }
+    if (!damaged.isEmpty()) platform::reportError(damaged);
     QWidget* main = windows.mainWindow();
     if (main->screen())
         main->setGeometry(main->screen()->geometry()); // fills the screen even without a window manager
