@@ -138,7 +138,8 @@ void prepare()
         throw platform::Error(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）")
                                   .arg(QCoreApplication::applicationDirPath()));
     // 简体 or 繁體: as the command line says, else as the desktop's language
-    // suggests.
+    // suggests; Qt's own dialogs speak the same.
+    platform::followScriptInToolkitTexts();
     try {
         platform::setScript(startScript(QCoreApplication::arguments()));
     } catch (const platform::Error& e) {

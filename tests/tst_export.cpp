@@ -1,11 +1,16 @@
 #include "app/printout.h"
+#include "platform/shown.h"
+#include "records/nameview.h"
+#include "testsupport.h"
 #include "app/windowset.h"
 #include "atlas/atlasview.h"
 #include "platform/datadir.h"
 #include "records/pointindex.h"
 #include "search/searchview.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -49,7 +54,7 @@ private slots:
     void initTestCase()
     {
         platform::setDataDirectory(QStringLiteral(MZ_DATA_DIR));
-        QDir::setCurrent(QStringLiteral(MZ_DATA_DIR));
+        app::prepare();
     }
 
     // Every card's head and its six fields stand on one page: no card, field or
@@ -142,7 +147,91 @@ private slots:
         QCOMPARE(exporting::fileNameFor(p.title), QStringLiteral("图5_上肢内侧部.pdf"));
         QVERIFY(!p.html.contains(QStringLiteral("<h2>")));
     }
+
+    // The save dialog speaks Chinese, in the script on show, and starts in the
+    // home folder, in ~/Documents once there is one, then where the last file
+    // went.
+    void theSaveDialog()
+    {
+        app::WindowSet windows;
+        windows.create();
+        auto* view = qobject_cast<records::TForm2*>(windows.find(u"TForm2"));
+        view->show();
+        view->Edit6->setText(QStringLiteral("合谷"));
+        QTest::keyClick(view->Edit6, Qt::Key_Return);
+        struct Seen {
+            QString folder, buttons;
+        };
+        // Answers the dialog: cancelled, or the file `saveAs` chosen.
+        auto exportOnce = [&](const QString& saveAs) {
+            Seen seen;
+            QTimer timer;
+            timer.setInterval(10);
+            connect(&timer, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible()) return;
+                timer.stop();
+                seen.folder = dialog->directory().absolutePath();
+                auto* box = dialog->findChild<QDialogButtonBox*>();
+                for (QAbstractButton* b : box->buttons())
+                    seen.buttons += b->text();
+                if (saveAs.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(saveAs);
+                    for (QAbstractButton* b : box->buttons())
+                        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->click();
+                }
+            });
+            timer.start();
+            exporting::exportPdf(view);
+            return seen;
+        };
+        const QString home = QDir::homePath();
+        Seen seen = exportOnce({});
+        QCOMPARE(seen.folder, home);
+        QVERIFY2(seen.buttons.contains(QStringLiteral("保存")) && seen.buttons.contains(QStringLiteral("取消")),
+                 qPrintable(seen.buttons));
+        QVERIFY(QDir(home).mkdir(QStringLiteral("Documents")));
+        QCOMPARE(exportOnce({}).folder, QDir(home).filePath(QStringLiteral("Documents")));
+        QTemporaryDir elsewhere;
+        const QString file = elsewhere.filePath(QStringLiteral("合谷.pdf"));
+        exportOnce(file);
+        QVERIFY(QFileInfo(file).size() > 0);
+        platform::showIn(platform::Script::Taiwan);
+        seen = exportOnce({});
+        platform::showIn(platform::Script::Simplified);
+        QCOMPARE(seen.folder, elsewhere.path());
+        QVERIFY2(seen.buttons.contains(QStringLiteral("儲存")), qPrintable(seen.buttons));
+    }
+
+    // Nothing to print or export is said with an information icon, not an
+    // error's.
+    void nothingToExportIsNoError()
+    {
+        app::WindowSet windows;
+        windows.create();
+        QWidget* view = windows.find(u"TForm3");
+        testsupport::ModalAnswerer answerer;
+        for (const char* item : {"PdfItem", "PrintItem"})
+            view->findChild<QAction*>(QLatin1String(item))->trigger();
+        QCOMPARE(answerer.seen.size(), size_t(2));
+        for (const auto& box : answerer.seen) {
+            QCOMPARE(box.icon, QMessageBox::Information);
+            QCOMPARE(box.title, QStringLiteral("明针图录"));
+        }
+    }
 };
 
-QTEST_MAIN(TestExport)
+int main(int argc, char* argv[])
+{
+    // A home of its own, without ~/Documents at first.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
+    QApplication application(argc, argv);
+    TestExport test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_export.moc"
