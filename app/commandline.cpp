@@ -79,7 +79,8 @@ struct Options {
     QCommandLineOption simplified{QStringLiteral("simplified"), QStringLiteral("以简体字显示；也用于窗口。")};
     QCommandLineOption pdf{QStringLiteral("pdf"),
                            QStringLiteral("把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料和标出该穴的图，"
-                                          "如 --pdf 卡片.pdf 合谷 足三里；有不存在的穴位时不写文件，退出码为 1。"),
+                                          "如 --pdf 卡片.pdf 合谷 足三里；相对路径以当前目录为准；"
+                                          "有不存在的穴位时不写文件，退出码为 1。"),
                            QStringLiteral("文件")};
     QCommandLineOption checkData{QStringLiteral("check-data"),
                                  QStringLiteral("校验全部数据文件（大小与 SHA-256），逐个列出状态；"
