@@ -24,14 +24,9 @@ TAboutBox::TAboutBox()
     QFrame* panel = platform::addBevel(this, QStringLiteral("Panel1"), QRect(16, 8, 321, 193), false);
     platform::addBevel(panel, QStringLiteral("Panel1Inner"), QRect(1, 1, 319, 191), true);
 
-    auto* icon = platform::addLabel(panel, QStringLiteral("ProgramIcon"), QString(), 29, 37, QFont(),
-                                    QColor(), QSize(65, 64));
-    // In logical pixels: from the emblem's detailed source on a dense screen.
-    const QPixmap source = emblem();
-    const qreal ratio = source.devicePixelRatio();
-    QPixmap small = source.scaled(QSize(65, 64) * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    small.setDevicePixelRatio(ratio);
-    icon->setPixmap(small);
+    ProgramIcon = platform::addLabel(panel, QStringLiteral("ProgramIcon"), QString(), 29, 37, QFont(), QColor(),
+                                     QSize(65, 64));
+    drawIcon();
     platform::addLabel(panel, QStringLiteral("ProductName"), QStringLiteral("明针图录绿色版"), 133, 31,
                        platform::pixelFont(platform::kCaptionFace, 20), teal);
     platform::addLabel(panel, QStringLiteral("Version"), QStringLiteral("版本：1.00"), 133, 69,
@@ -47,6 +42,23 @@ TAboutBox::TAboutBox()
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this,
             [this] { platform::guarded([this] { OKButtonClick(); }); });
+}
+
+void TAboutBox::drawIcon()
+{
+    // Scaled to the box from the emblem's most detailed source, for the
+    // screen's own pixels: sharp at any density.
+    emblem(); // registers the built-in pictures
+    const qreal ratio = ProgramIcon->devicePixelRatioF();
+    if (ratio == drawnAt_) return;
+    drawnAt_ = ratio;
+    const QImage source(QStringLiteral(":/emblem/taiji@3x.png"));
+    const QSize size = ProgramIcon->size();
+    QPixmap icon = QPixmap::fromImage(
+        source.scaled(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)), Qt::IgnoreAspectRatio,
+                      Qt::SmoothTransformation));
+    icon.setDevicePixelRatio(ratio);
+    ProgramIcon->setPixmap(icon);
 }
 
 void TAboutBox::OKButtonClick()
@@ -67,6 +79,7 @@ void TAboutBox::showEvent(QShowEvent* event)
         placed_ = true;
         if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
     }
+    drawIcon(); // the screen may be another now
     QDialog::showEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 
 namespace app {
@@ -12,13 +13,16 @@ public:
     TAboutBox();
     void OKButtonClick();
     QPushButton* OKButton = nullptr;
+    QLabel* ProgramIcon = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void drawIcon();
     bool placed_ = false;
+    qreal drawnAt_ = 0; // the density the icon was drawn for
 };
 
 } // namespace app

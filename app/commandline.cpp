@@ -79,7 +79,8 @@ struct Options {
     QCommandLineOption simplified{QStringLiteral("simplified"), QStringLiteral("以简体字显示；也用于窗口。")};
     QCommandLineOption pdf{QStringLiteral("pdf"),
                            QStringLiteral("把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料和标出该穴的图，"
-                                          "如 --pdf 卡片.pdf 合谷 足三里；有不存在的穴位时不写文件，退出码为 1。"),
+                                          "如 --pdf 卡片.pdf 合谷 足三里；相对路径以当前目录为准；"
+                                          "有不存在的穴位时不写文件，退出码为 1。"),
                            QStringLiteral("文件")};
     QCommandLineOption checkData{QStringLiteral("check-data"),
                                  QStringLiteral("校验全部数据文件（大小与 SHA-256），逐个列出状态；"
@@ -218,14 +219,15 @@ int writeCards(const QString& file, const QStringList& names, QTextStream& out, 
         err << QStringLiteral("无法读取穴位资料（%1）。\n").arg(platform::dataDirectory());
         return 1;
     }
-    QDir::setCurrent(platform::dataDirectory());
+    // Where the user's path says, from the directory the command started in.
+    const QString path = platform::userPath(file);
     try {
-        writePdf(cards(names), file);
+        writePdf(cards(names), path);
     } catch (const platform::Error& e) {
         err << e.message() << u'\n';
         return 1;
     }
-    out << QStringLiteral("已写入 %1（%2个穴位）。\n").arg(QDir::toNativeSeparators(file)).arg(names.size());
+    out << QStringLiteral("已写入 %1（%2个穴位）。\n").arg(QDir::toNativeSeparators(path)).arg(names.size());
     return 0;
 }
 

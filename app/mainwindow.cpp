@@ -1,8 +1,10 @@
 #include "mainwindow.h"
 
 #include "platform/errorreport.h"
+#include "platform/shown.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 // The resource lives in a static library: register it explicitly.
@@ -24,6 +26,8 @@ TForm1::TForm1(std::function<void()> showNameQuery)
     : platform::Form(QStringLiteral("TForm1")), showNameQuery_(std::move(showNameQuery))
 {
     setWindowFlag(Qt::FramelessWindowHint);
+    // Never displayed, but the name under which task bars list the program.
+    platform::setShownTitle(this, QStringLiteral("明针图录"));
     const QColor teal(0, 128, 128);
 
     Image1 = label(QStringLiteral("Image1"), QString(), 303, 141, QFont());
@@ -50,6 +54,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         Image1->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
         platform::guarded([this] { Image1Click(); });
     return platform::Form::eventFilter(watched, event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // The keyboard's click on the emblem.
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                                   event->key() == Qt::Key_Space)) {
+        platform::guarded([this] { Image1Click(); });
+        return;
+    }
+    platform::Form::keyPressEvent(event);
 }
 
 void TForm1::Image1Click()

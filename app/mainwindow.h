@@ -7,7 +7,8 @@
 namespace app {
 
 // The borderless main window: emblem, title, hint and credits. A click on the
-// emblem opens the name query view; closing this window ends the program.
+// emblem, or Enter or Space, opens the name query view; closing this window
+// ends the program. The window system lists it as "明针图录".
 class TForm1 : public platform::Form {
     Q_OBJECT
 public:
@@ -17,6 +18,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

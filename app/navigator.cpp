@@ -12,11 +12,23 @@
 #include "records/pointindex.h"
 
 #include <QActionGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace app {
 
 namespace {
+
+// The point fields of a view that has them.
+records::DetailPanel* panelOf(QWidget* view)
+{
+    if (auto* v = qobject_cast<records::TForm2*>(view)) return &v->panel();
+    if (auto* v = qobject_cast<meridians::MeridianPageView*>(view)) return &v->panel();
+    if (auto* v = qobject_cast<atlas::TForm18*>(view)) return &v->panel();
+    return nullptr;
+}
 
 // Item names differ between views: N and a number per item (e.g. N29 for "休息").
 struct MenuNumbers {
@@ -136,18 +148,50 @@ void Navigator::attachMenu(QMainWindow* view, const std::function<void(QMenu*)>&
             auto* a = new QAction(print);
             platform::setShownText(a, QString::fromUtf8(caption));
             a->setObjectName(QLatin1String(name));
-            QObject::connect(a, &QAction::triggered, view, [view, run] { platform::guarded([&] { run(view); }); });
+            if (run)
+                QObject::connect(a, &QAction::triggered, view, [view, run] { platform::guarded([&] { run(view); }); });
             print->addAction(a);
             return a;
         };
         action("PrintItem", "打印…", printView)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
         action("PdfItem", "导出 PDF…", exportPdf);
+        // Cards with each point's figure and mark, or texts only, for this view.
+        if (exporting::choosesFigures(view)) {
+            auto* figures = new QAction(print);
+            platform::setShownText(figures, QStringLiteral("附人体图"));
+            figures->setObjectName(QStringLiteral("FiguresItem"));
+            figures->setCheckable(true);
+            figures->setChecked(true);
+            print->addAction(figures);
+        }
+        // The fields take no focus: their card is copied from here, and the
+        // focus stays where it is.
+        if (records::DetailPanel* panel = panelOf(view)) {
+            print->addSeparator();
+            QAction* copy = action("CopyCardItem", "复制穴位资料", nullptr);
+            QObject::connect(copy, &QAction::triggered, view, [panel] {
+                if (const QString card = panel->card(); !card.isEmpty()) QGuiApplication::clipboard()->setText(card);
+            });
+            QObject::connect(print, &QMenu::aboutToShow, copy, [copy, panel] { copy->setEnabled(!panel->shownPoint().isEmpty()); });
+        }
     }
     QMenu* help = submenu(n.help, u"帮助");
     item(help, n.index, u"索引", Action::HelpIndex, {});
     item(help, n.about, u"关于...", Action::Show, "TAboutBox");
     addScriptMenu(help);
     item(bar, n.rest, u"休息", Action::Rest, {});
+
+    // F10 opens the view's first menu; the arrow keys go on from there.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), view);
+    f10->setObjectName(QStringLiteral("MenuKey"));
+    f10->setContext(Qt::WindowShortcut);
+    QObject::connect(f10, &QShortcut::activated, bar, [bar] {
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->isVisible()) {
+                bar->setActiveAction(a);
+                return;
+            }
+    });
 }
 
 void Navigator::addScriptMenu(QMenu* help) const
@@ -218,12 +262,12 @@ void Navigator::showInNameQuery(const QString& name) const
     view->Edit6KeyPress(QChar(13));
 }
 
-void Navigator::showOnFigure(int figure, const QStringList& names) const
+void Navigator::showOnFigure(int figure, const QStringList& names, const QString& what) const
 {
     auto* atlas = qobject_cast<atlas::TForm18*>(find(u"TForm18"));
     if (!atlas) return;
     platform::showWindow(atlas);
-    atlas->ShowPointsOnFigure(figure, names);
+    atlas->ShowPointsOnFigure(figure, names, what);
 }
 
 void Navigator::addJumps(QMenu* menu, const QString& typed) const

@@ -47,8 +47,8 @@ public:
     void showInAtlas(const QString& name) const;
     void showInPage(const QString& name) const;
     void showInNameQuery(const QString& name) const;
-    // The atlas on figure n with these points marked.
-    void showOnFigure(int figure, const QStringList& names) const;
+    // The atlas on figure n with these points marked, which are `what` ("八会穴").
+    void showOnFigure(int figure, const QStringList& names, const QString& what = {}) const;
     // The three jumps for `name` as menu items (nothing for a name that is no
     // point).
     void addJumps(QMenu* menu, const QString& name) const;

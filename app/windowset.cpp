@@ -85,7 +85,9 @@ void WindowSet::create()
             [&nav](const QString& n) { nav.showInAtlas(n); },
             [&nav](const QString& n) { nav.showInPage(n); },
             [&nav](const QString& n) { nav.showInNameQuery(n); },
-            [&nav](int figure, const QStringList& names) { nav.showOnFigure(figure, names); },
+            [&nav](int figure, const QStringList& names, const QString& query) {
+                nav.showOnFigure(figure, names, platform::simplifiedOf(query));
+            },
         };
         return adopt(std::make_unique<search::SearchView>(jumps));
     });
@@ -129,12 +131,15 @@ void prepare()
     // finds it before "索引" has been chosen.
     platform::help::setFile(QStringLiteral("qmhelp.hlp"));
     platform::help::installMenuHelpKey();
+    // The user's paths stay relative to where the program was started.
+    platform::startDirectory();
     const QString data = platform::dataDirectory();
     if (data.isEmpty() || !QDir::setCurrent(data))
         throw platform::Error(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）")
                                   .arg(QCoreApplication::applicationDirPath()));
     // 简体 or 繁體: as the command line says, else as the desktop's language
-    // suggests.
+    // suggests; Qt's own dialogs speak the same.
+    platform::followScriptInToolkitTexts();
     try {
         platform::setScript(startScript(QCoreApplication::arguments()));
     } catch (const platform::Error& e) {
@@ -145,19 +150,22 @@ void prepare()
 int run()
 {
     WindowSet windows;
+    // Files lost or damaged since the build: said once, all together; the
+    // program then goes on, and each view meets what it meets.
+    QString damaged;
     try {
         prepare();
-        // Files lost or damaged since the build: said once, all together; the
-        // program then goes on, and each view meets what it meets.
-        if (const QStringList damaged = platform::damagedDataFiles(platform::dataDirectory());
-            !damaged.isEmpty())
-            platform::reportError(QStringLiteral("以下数据文件缺失或已损坏，用到它们的功能将无法使用：\n") +
-                                  damaged.join(u'\n'));
+        if (const QStringList files = platform::damagedDataFiles(platform::dataDirectory()); !files.isEmpty())
+            damaged = QStringLiteral("以下数据文件缺失或已损坏，用到它们的功能将无法使用：\n") + files.join(u'\n');
         windows.create();
     } catch (const std::exception& e) {
-        platform::reportError(platform::messageOf(e));
+        // The error that ends start-up is its one message; damaged files found
+        // before it are named there too.
+        const QString error = platform::messageOf(e);
+        platform::reportError(damaged.isEmpty() ? error : platform::reportText(error) + u'\n' + damaged);
         return 1;
     }
+    if (!damaged.isEmpty()) platform::reportError(damaged);
     QWidget* main = windows.mainWindow();
     if (main->screen())
         main->setGeometry(main->screen()->geometry()); // fills the screen even without a window manager

@@ -124,8 +124,10 @@ void TForm18::ReloadFigure()
 
 void TForm18::DrawMark(int x, int y)
 {
-    // A centre off the picture cannot be marked (and x ± 4 must not overflow).
-    if (x < 0 || y < 0 || x >= Image1->image().width() || y >= Image1->image().height()) return;
+    // A disc that reaches into the picture is drawn, clipped at its edge; one
+    // wholly off it leaves nothing to draw (and x ± 4 must not overflow).
+    const QImage& image = Image1->image();
+    if (x < -3 || y < -3 || x > image.width() + 3 || y > image.height() + 3) return;
     platform::Canvas& canvas = Image1->canvas();
     canvas.setPen(QColor(255, 0, 0), 1);
     canvas.setBrush(QColor(255, 0, 0));
@@ -135,6 +137,12 @@ void TForm18::DrawMark(int x, int y)
 void TForm18::FigureItemClick(int n)
 {
     LoadFigure(n);
+    // The points marked together are gone with their marks, and so is their list.
+    if (!marked_.isEmpty()) {
+        marked_.clear();
+        markedAs_.clear();
+        panel_.clear();
+    }
 }
 
 void TForm18::buildFigureMenu(QMenu* menu)
@@ -201,6 +209,8 @@ void TForm18::Image1MouseMove(int X, int Y)
 
 void TForm18::select(const QString& name, QPoint centre)
 {
+    marked_.clear();
+    markedAs_.clear();
     Edit1->setText(platform::shown(name));
     panel_.fill(Table1.record());
     DrawMark(centre.x(), centre.y());
@@ -209,6 +219,8 @@ void TForm18::select(const QString& name, QPoint centre)
 void TForm18::Image1MouseDown(int X, int Y)
 {
     ReloadFigure();
+    marked_.clear();
+    markedAs_.clear();
     const std::optional<Hit> hit = HitTest(X, Y);
     if (!hit) {
         panel_.message(kClickABluePoint);
@@ -225,19 +237,18 @@ void TForm18::Edit1KeyPress(QChar key)
 {
     if (key != QChar(13)) return;
     // Not a name, but a name in traditional characters ("陰陵泉"), or the code or
-    // full pinyin of exactly one point ("ST36", "zusanli", whose name then goes
-    // into the box): that point's name is searched.
+    // full pinyin of exactly one point ("ST36", "zusanli"): that point's name is
+    // searched. The box keeps what was typed.
     QString name = Edit1->text();
     if (!Table1.lookup(name))
-        if (const auto typed = records::resolveTyped(name)) {
-            name = typed->name;
-            if (typed->replaceBox) Edit1->setText(platform::shown(name));
-        }
+        if (const auto typed = records::resolveTyped(name)) name = typed->name;
     SearchPoint(name);
 }
 
 void TForm18::SearchPoint(const QString& typed)
 {
+    marked_.clear();
+    markedAs_.clear();
     std::optional<QPoint> centre;
     if (Table1.lookup(typed)) {
         panel_.fill(Table1.record());
@@ -256,20 +267,35 @@ void TForm18::SearchPoint(const QString& typed)
     if (centre) DrawMark(centre->x(), centre->y());
 }
 
-void TForm18::ShowPointsOnFigure(int n, const QStringList& names)
+void TForm18::ShowPointsOnFigure(int n, const QStringList& names, const QString& what)
 {
     LoadFigure(n);
+    marked_.clear();
+    markedAs_ = what;
     const QString figure = QString::number(n);
     for (const QString& name : names) {
+        bool marked = false;
         if (Table1.lookup(name)) {
             const records::AcupointRecord row = Table1.record();
-            if (row.text(Column::Figure) == figure)
+            if (row.text(Column::Figure) == figure) {
                 DrawMark(coordinate(row.text(Column::X), name, Column::X),
                          coordinate(row.text(Column::Y), name, Column::Y));
+                marked = true;
+            }
         }
         for (const FixedMark& m : kFixedMarkTable)
-            if (m.figure == n && platform::toQString(m.name) == name) DrawMark(m.x, m.y);
+            if (m.figure == n && platform::toQString(m.name) == name) {
+                DrawMark(m.x, m.y);
+                marked = true;
+            }
+        if (marked && !marked_.contains(name)) marked_ << name;
     }
+    // The panel says which points the marks are; no one point is shown.
+    Edit1->clear();
+    const QString head = what.isEmpty() ? QStringLiteral("图中标出%1个穴位：").arg(marked_.size())
+                                        : QStringLiteral("图中标出%1个穴位（%2）：").arg(marked_.size()).arg(what);
+    panel_.message(QStringList{head, marked_.join(u'、')});
+    if (marked_.isEmpty()) markedAs_.clear();
 }
 
 QString TForm18::pointTip(int X, int Y)

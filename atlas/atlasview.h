@@ -43,8 +43,20 @@ public:
     void SearchPoint(const QString& text);
 
     // Figure n with every one of `names` marked that it holds: at its row's
-    // centre when the row is on figure n, and at its built-in marks there.
-    void ShowPointsOnFigure(int n, const QStringList& names);
+    // centre when the row is on figure n, and at its built-in marks there. The
+    // panel then names the points marked and what they are (`what`, e.g.
+    // "八会穴"), and the name box is emptied.
+    void ShowPointsOnFigure(int n, const QStringList& names, const QString& what = {});
+
+    // What the view shows beside its figure, which its panel, its print and
+    // its export all follow: the one point whose fields the panel shows, or the
+    // points marked together on the figure, or neither.
+    struct Showing {
+        QString point;
+        QStringList marked;
+        QString markedAs; // what the marked points are, as the user asked for them
+    };
+    Showing showing() const { return {panel_.shownPoint(), marked_, markedAs_}; }
     // The tooltip over (X, Y): "足三里 zúsānlǐ ST36" for the point the hand
     // cursor shows there, else empty.
     QString pointTip(int X, int Y);
@@ -75,6 +87,9 @@ private:
     void select(const QString& name, QPoint centre);
     records::AcupointTable Table1;
     records::DetailPanel panel_;
+    // Set only while the panel names the points marked together.
+    QStringList marked_;
+    QString markedAs_;
 };
 
 // The drawing of figure 1 built into the program: the view shows it until its

@@ -129,26 +129,7 @@ void MeridianPageView::PointNameClick(QLabel* label)
 
 void MeridianPageView::ShowPoint(const QString& name)
 {
-    if (Table1.lookup(name)) {
-        panel_.fill(Table1.record());
-        markShownName(name);
-    }
-}
-
-void MeridianPageView::markShownName(const QString& name)
-{
-    // The name whose fields are shown stands out in the title's blue, underlined,
-    // until another name's fields replace them.
-    for (QLabel* l : names_) {
-        const bool shown = platform::sourceText(l) == name;
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, shown ? QColor(Qt::blue) : palette().color(QPalette::WindowText));
-        l->setPalette(p);
-        QFont f = l->font();
-        f.setUnderline(shown);
-        l->setFont(f);
-    }
-    marked_ = name;
+    if (Table1.lookup(name)) panel_.fill(Table1.record());
 }
 
 } // namespace meridians

@@ -28,9 +28,9 @@ public:
     // The context menu of a name label: the ways from that point to other views.
     QMenu* createNameMenu(QLabel* label) const;
 
-    // The name whose fields the rows show, marked on the page; empty before the
-    // first point.
-    const QString& markedName() const { return marked_; }
+    // The name whose fields the rows show (the page does not mark it; the
+    // rows' tooltips name it); empty before the first point.
+    const QString& markedName() const { return panel_.shownPoint(); }
 
     const MeridianPage& page() const { return page_; }
     records::DetailPanel& panel() { return panel_; }
@@ -41,12 +41,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void markShownName(const QString& name);
     const MeridianPage& page_;
     records::AcupointTable Table1;
     std::vector<QLabel*> names_;
     records::DetailPanel panel_;
-    QString marked_;
 };
 
 // The face of a page's names: narrowed where the substituted face would not

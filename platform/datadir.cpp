@@ -31,6 +31,17 @@ void setDataDirectory(const QString& path)
     overridden() = path;
 }
 
+QString startDirectory()
+{
+    static const QString start = QDir::currentPath();
+    return start;
+}
+
+QString userPath(const QString& path)
+{
+    return QDir::cleanPath(QDir(startDirectory()).absoluteFilePath(path));
+}
+
 QString aliasDirectory(const QString& alias)
 {
     if (alias != u"PTS" && alias != u"jlzx") throw Error(QStringLiteral("未定义的数据库别名：%1").arg(alias));

@@ -335,6 +335,15 @@ void Picture::scrollTo(QPoint offset)
     update();
 }
 
+QRect Picture::shownRect() const
+{
+    // A picture placed partly off its parent (the atlas's starts above the
+    // client area) shows only the part inside it.
+    QRect r = rect();
+    if (const QWidget* parent = parentWidget()) r &= parent->rect().translated(-pos());
+    return r.isEmpty() ? rect() : r;
+}
+
 void Picture::placeBars()
 {
     if (!horizontal_) return;
@@ -342,8 +351,10 @@ void Picture::placeBars()
     const int bar = vertical_->sizeHint().width();
     const QPoint most = maxOffset();
     offset_ = QPoint(std::clamp(offset_.x(), 0, most.x()), std::clamp(offset_.y(), 0, most.y()));
-    horizontal_->setGeometry(0, height() - bar, width() - bar, bar);
-    vertical_->setGeometry(width() - bar, 0, bar, height() - bar);
+    // The bars stand where they can be seen, whole.
+    const QRect shown = shownRect();
+    horizontal_->setGeometry(shown.left(), shown.bottom() + 1 - bar, shown.width() - bar, bar);
+    vertical_->setGeometry(shown.right() + 1 - bar, shown.top(), bar, shown.height() - bar);
     const QSignalBlocker h(horizontal_), v(vertical_);
     horizontal_->setRange(0, most.x());
     horizontal_->setPageStep(width() - bar);

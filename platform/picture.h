@@ -110,6 +110,7 @@ private:
     void ensureVisible(const QRect& pixels);
     QPoint maxOffset() const;
     void placeBars();
+    QRect shownRect() const;
     bool showsDetail() const;
 
     QImage image_;

@@ -4,9 +4,12 @@
 #include "datafile.h"
 #include "error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <algorithm>
 #include <memory>
@@ -117,10 +120,47 @@ Script script()
     return current();
 }
 
+namespace {
+
+// Qt's own texts (the buttons and labels of file, print and message dialogs)
+// in the script in use, once the program asks for them.
+struct ToolkitTexts {
+    bool followed = false;
+    std::unique_ptr<QTranslator> translator;
+};
+
+ToolkitTexts& toolkitTexts()
+{
+    static ToolkitTexts t;
+    return t;
+}
+
+void loadToolkitTexts(Script s)
+{
+    ToolkitTexts& t = toolkitTexts();
+    if (!t.followed) return;
+    auto next = std::make_unique<QTranslator>();
+    const QString name = s == Script::Simplified ? QStringLiteral("qtbase_zh_CN") : QStringLiteral("qtbase_zh_TW");
+    // Without Qt's translations installed the dialogs stay as Qt made them.
+    if (!next->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+    if (t.translator) QCoreApplication::removeTranslator(t.translator.get());
+    QCoreApplication::installTranslator(next.get());
+    t.translator = std::move(next);
+}
+
+} // namespace
+
 void setScript(Script s)
 {
     if (s != Script::Simplified) table(); // raises before anything changes
     current() = s;
+    loadToolkitTexts(s);
+}
+
+void followScriptInToolkitTexts()
+{
+    toolkitTexts().followed = true;
+    loadToolkitTexts(current());
 }
 
 Script scriptOf(const QLocale& locale)

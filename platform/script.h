@@ -17,6 +17,9 @@ Script script();
 // data directory on first use; raises Error when it cannot be, and the script
 // stays as it was. (The windows' texts follow through showIn, platform/shown.h.)
 void setScript(Script s);
+// From now on Qt's own texts (file, print and message dialogs) are Chinese,
+// simplified or traditional as the script in use, and follow its changes.
+void followScriptInToolkitTexts();
 // 繁體 for Taiwan, Hong Kong and Macau, else 简体.
 Script scriptOf(const QLocale& locale);
 

@@ -112,10 +112,9 @@ ValueLabel::ValueLabel(Lines lines, QWidget* parent) : QLabel(parent), lines_(li
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWordWrap(lines == Lines::Wrapped);
-    // A click (to select) gives the focus, Tab never does: the views keep their
-    // keyboard to their name boxes.
-    setFocusPolicy(Qt::ClickFocus);
-    setCursor(Qt::IBeamCursor);
+    // Neither a click nor Tab gives the focus: the views keep their keyboard to
+    // their name boxes.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 const ValueLabel::Shape& ValueLabel::shape() const
@@ -123,7 +122,6 @@ const ValueLabel::Shape& ValueLabel::shape() const
     const QString& t = text();
     if (shape_.text == t && shape_.size == size() && shape_.font == font() && !shape_.lines.empty())
         return shape_;
-    if (shape_.text != t) anchor_ = cursor_ = 0; // a new text drops the selection
     Shape s;
     s.text = t;
     s.size = size();
@@ -194,35 +192,23 @@ QList<int> ValueLabel::baselines() const
     return out;
 }
 
-QString ValueLabel::selectedText() const
+void ValueLabel::copyText() const
 {
-    shape();
-    return text().mid(selectionStart(), selectionEnd() - selectionStart());
-}
-
-void ValueLabel::setSelection(int start, int end)
-{
-    shape();
-    const int n = int(text().size());
-    anchor_ = std::clamp(start, 0, n);
-    cursor_ = std::clamp(end, 0, n);
-    update();
-}
-
-void ValueLabel::copySelection() const
-{
-    if (hasSelectedText()) QGuiApplication::clipboard()->setText(selectedText());
+    QGuiApplication::clipboard()->setText(text());
 }
 
 QString ValueLabel::fullTextToolTip() const
 {
-    if (!isElided()) return {};
+    const bool elided = isElided();
+    if (!elided && subject_.isEmpty()) return {};
+    const QString head = subject_.isEmpty() ? QString() : QStringLiteral("<b>%1</b>").arg(shown(subject_).toHtmlEscaped());
+    if (!elided) return head;
     // Rich text in a box of bounded width, so the tooltip wraps a long text
     // instead of running off the screen, in lines a reader can follow.
     const int width = std::min(QFontMetrics(font()).horizontalAdvance(text()) + 8, 480);
-    return QStringLiteral("<table width=\"%1\"><tr><td>%2</td></tr></table>")
+    return QStringLiteral("<table width=\"%1\"><tr><td>%2%3</td></tr></table>")
         .arg(width)
-        .arg(text().toHtmlEscaped());
+        .arg(head.isEmpty() ? QString() : head + QStringLiteral("<br>"), text().toHtmlEscaped());
 }
 
 void ValueLabel::showFullTextAt(const QPoint& global)
@@ -234,104 +220,18 @@ void ValueLabel::showFullTextAt(const QPoint& global)
         QToolTip::showText(global, tip, this);
 }
 
-int ValueLabel::positionAt(const QPoint& point) const
-{
-    const Shape& s = shape();
-    // The line under the point; above the first or below the last, those.
-    size_t li = 0;
-    const int ascent = QFontMetrics(font()).ascent();
-    for (size_t i = 0; i < s.lines.size(); ++i)
-        if (point.y() >= s.firstBaseline - ascent + int(i) * s.spacing) li = i;
-    const auto [start, length] = s.lines[li];
-    QTextLayout layout(s.shown.mid(start, length), font());
-    const QTextLine line = layOutOneLine(layout);
-    if (!line.isValid()) return 0;
-    const int inLine = line.xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
-    const int shownPos = start + inLine;
-    // Positions inside the "…" stand for the end of the whole text.
-    if (s.elided && shownPos >= int(s.shown.size()) - 1 && inLine == length) return int(text().size());
-    return std::min(shownPos, int(s.elided ? s.shown.size() - 1 : s.shown.size()));
-}
-
 void ValueLabel::paintEvent(QPaintEvent*)
 {
     const Shape& s = shape();
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
-    const int selFrom = selectionStart();
-    const int selTo = selectionEnd();
+    const QFontMetrics fm(font());
     for (size_t i = 0; i < s.lines.size(); ++i) {
         const auto [start, length] = s.lines[i];
         QTextLayout layout(s.shown.mid(start, length), font());
         layOutOneLine(layout);
-        const QFontMetrics fm(font());
-        const QPointF origin(0, s.firstBaseline - fm.ascent() + int(i) * s.spacing);
-        QList<QTextLayout::FormatRange> selection;
-        // The selection as far as it lies on this line; when it runs to the end of
-        // the whole text it covers the "…" too.
-        const int shownTo = (s.elided && selTo == int(text().size())) ? int(s.shown.size()) : selTo;
-        const int from = std::max(selFrom, start) - start;
-        const int to = std::min(shownTo, start + length) - start;
-        if (selFrom < selTo && from < to) {
-            QTextLayout::FormatRange range;
-            range.start = from;
-            range.length = to - from;
-            range.format.setBackground(palette().brush(QPalette::Highlight));
-            range.format.setForeground(palette().brush(QPalette::HighlightedText));
-            selection << range;
-        }
-        layout.draw(&painter, origin, selection);
-    }
-}
-
-void ValueLabel::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        anchor_ = cursor_ = positionAt(event->position().toPoint());
-        selecting_ = true;
-        update();
-    }
-    QLabel::mousePressEvent(event);
-}
-
-void ValueLabel::mouseMoveEvent(QMouseEvent* event)
-{
-    if (selecting_ && (event->buttons() & Qt::LeftButton)) {
-        cursor_ = positionAt(event->position().toPoint());
-        update();
-    }
-    QLabel::mouseMoveEvent(event);
-}
-
-void ValueLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && selecting_) {
-        selecting_ = false;
-        // Like other X11 programs: what is selected is pasted with the middle button.
-        if (hasSelectedText() && QGuiApplication::clipboard()->supportsSelection())
-            QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
-    }
-    QLabel::mouseReleaseEvent(event);
-}
-
-void ValueLabel::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    // Not passed on: the base class would take it for a press and drop the selection.
-    if (event->button() == Qt::LeftButton) setSelection(0, int(text().size()));
-    event->accept();
-}
-
-void ValueLabel::keyPressEvent(QKeyEvent* event)
-{
-    if (event->matches(QKeySequence::Copy)) {
-        copySelection();
-        event->accept();
-    } else if (event->matches(QKeySequence::SelectAll)) {
-        setSelection(0, int(text().size()));
-        event->accept();
-    } else {
-        QLabel::keyPressEvent(event);
+        layout.draw(&painter, QPointF(0, s.firstBaseline - fm.ascent() + int(i) * s.spacing));
     }
 }
 
@@ -339,10 +239,9 @@ QMenu* ValueLabel::createContextMenu()
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("ValueMenu"));
-    QAction* copy = menu->addAction(QStringLiteral("复制"), this, &ValueLabel::copySelection);
-    copy->setObjectName(QStringLiteral("CopySelection"));
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(hasSelectedText());
+    QAction* copy = menu->addAction(QStringLiteral("复制"), this, &ValueLabel::copyText);
+    copy->setObjectName(QStringLiteral("CopyText"));
+    copy->setEnabled(!text().isEmpty());
     QAction* all = menu->addAction(QStringLiteral("复制全部"), this, [this] {
         const QString card = copyAll_ ? copyAll_() : QString();
         if (!card.isEmpty()) QGuiApplication::clipboard()->setText(card);
@@ -367,16 +266,6 @@ void ValueLabel::focusInEvent(QFocusEvent* event)
         QTimer::singleShot(0, this, [this] {
             if (hasFocus()) showFullTextAt(mapToGlobal(QPoint(0, height())));
         });
-}
-
-void ValueLabel::focusOutEvent(QFocusEvent* event)
-{
-    // The context menu takes the focus for a moment: keep the selection for it.
-    if (event->reason() != Qt::PopupFocusReason && !selecting_) {
-        anchor_ = cursor_ = 0;
-        update();
-    }
-    QLabel::focusOutEvent(event);
 }
 
 bool ValueLabel::event(QEvent* event)

@@ -12,8 +12,9 @@ namespace platform {
 // A read-only value field of fixed size. It shows its text on one line, or
 // wrapped over as many whole lines as the box holds, never a line cut through
 // the middle; a text that does not fit ends in "…" and shows whole in a tooltip
-// when the pointer rests on it or the field takes the focus. The text can be
-// selected with the mouse and copied (Ctrl+C, or "复制" in the context menu).
+// when the pointer rests on it. The field never takes the keyboard focus from
+// its view and its text cannot be selected: a click or a drag on it does
+// nothing; its context menu copies it ("复制") or the whole card ("复制全部").
 //
 // text() and setText() are QLabel's: the field always holds the whole text, the
 // shortening is only how it is painted.
@@ -30,18 +31,20 @@ public:
     // Where the shown lines stand: their baselines, in pixels from the top.
     QList<int> baselines() const;
 
-    QString selectedText() const;
-    bool hasSelectedText() const { return !selectedText().isEmpty(); }
-    // Selects text [start, end) of the field's text.
-    void setSelection(int start, int end);
-    void copySelection() const;
+    // Copies the field's whole text to the clipboard.
+    void copyText() const;
 
     // What "复制全部" copies; without a source the item is not offered.
     void setCopyAllSource(std::function<QString()> source) { copyAll_ = std::move(source); }
     // The context menu, as a right-click opens it. Owned by the caller.
     QMenu* createContextMenu();
 
-    // The tooltip's text: the whole text when it is shortened, else empty.
+    // What the field shows, named in its tooltip ("足三里 zúsānlǐ ST36", in
+    // simplified characters); none by default.
+    void setSubject(const QString& simplified) { subject_ = simplified; }
+    const QString& subject() const { return subject_; }
+    // The tooltip's text: the subject, and the whole text when it is shortened;
+    // empty when there is neither.
     QString fullTextToolTip() const;
 
     // The caption the field stands under ("主治"): a screen reader speaks the
@@ -51,18 +54,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     QString caption_;
+    QString subject_;
     struct Shape {
         QString text; // the text the shape was made for
         QSize size;   // and the box
@@ -74,15 +72,10 @@ private:
         std::vector<std::pair<int, int>> lines; // start, length in `shown`
     };
     const Shape& shape() const;
-    int positionAt(const QPoint& point) const;
-    int selectionStart() const { return std::min(anchor_, cursor_); }
-    int selectionEnd() const { return std::max(anchor_, cursor_); }
     void showFullTextAt(const QPoint& global);
 
     Lines lines_;
     mutable Shape shape_;
-    mutable int anchor_ = 0, cursor_ = 0; // selection in text(), as positions; a new text drops it
-    bool selecting_ = false;
     std::function<QString()> copyAll_;
 };
 

@@ -41,25 +41,43 @@ platform::ValueLabel* DetailPanel::field(Column column) const
 
 void DetailPanel::fill(const AcupointRecord& record)
 {
-    shown_.clear();
+    setShown({});
     for (Column c : fillOrder_)
         platform::setShownText(field(c), record.text(c));
-    shown_ = record.text(Column::Name);
+    setShown(record.text(Column::Name));
 }
 
 void DetailPanel::clear()
 {
-    shown_.clear();
-    for (const Row& r : rows_)
-        platform::setShownText(r.value, QString());
+    message(QStringList());
 }
 
 void DetailPanel::message(const QString& text)
 {
-    shown_.clear();
-    platform::setShownText(rows_.front().value, text);
-    for (size_t i = 1; i < rows_.size(); ++i)
-        platform::setShownText(rows_[i].value, QString());
+    message(QStringList{text});
+}
+
+void DetailPanel::message(const QStringList& lines)
+{
+    setShown({});
+    for (size_t i = 0; i < rows_.size(); ++i)
+        platform::setShownText(rows_[i].value, qsizetype(i) < lines.size() ? lines[qsizetype(i)] : QString());
+}
+
+void DetailPanel::setShown(const QString& name)
+{
+    shown_ = name;
+    // "足三里 zúsānlǐ ST36" where the index knows the point.
+    QString subject = name;
+    if (!name.isEmpty())
+        if (const auto index = PointIndex::shared())
+            if (const PointIndex::Point* p = index->find(name)) {
+                QStringList parts{name, PointIndex::joinedPinyin(p->pinyin()), p->code()};
+                parts.removeAll(QString());
+                subject = parts.join(u' ');
+            }
+    for (const Row& r : rows_)
+        r.value->setSubject(subject);
 }
 
 } // namespace records

@@ -33,8 +33,12 @@ public:
     void clear();
     // The top field shows `text`, every other field becomes empty.
     void message(const QString& text);
+    // The fields show `lines` from the top, the others become empty; no point
+    // is shown.
+    void message(const QStringList& lines);
 
-    // The point whose fields are shown; empty after clear() and message().
+    // The point whose fields are shown; empty after clear() and message(). The
+    // fields' tooltips name it.
     const QString& shownPoint() const { return shown_; }
     // Name, pinyin, code and all six fields of the point shown, as plain text;
     // empty when no point is shown.
@@ -44,6 +48,7 @@ public:
     const std::vector<Row>& rows() const { return rows_; }
 
 private:
+    void setShown(const QString& name);
     std::vector<Row> rows_;
     std::vector<Column> fillOrder_;
     QString shown_;

@@ -75,13 +75,10 @@ void TForm2::Edit6KeyPress(QChar key)
     if (key != QChar(13)) return;
     bool found = Table1.lookup(Edit6->text());
     // Not a name, but a name in traditional characters ("陰陵泉"), or the code or
-    // full pinyin of exactly one point ("ST36", "zusanli", whose name then goes
-    // into the box): that point.
+    // full pinyin of exactly one point ("ST36", "zusanli"): that point. The box
+    // keeps what was typed.
     if (!found)
-        if (const auto typed = resolveTyped(Edit6->text())) {
-            if (typed->replaceBox) Edit6->setText(platform::shown(typed->name));
-            found = Table1.lookup(typed->name);
-        }
+        if (const auto typed = resolveTyped(Edit6->text())) found = Table1.lookup(typed->name);
     if (found)
         panel_.fill(Table1.record());
     else

@@ -84,7 +84,7 @@ private:
 // goes on with the text as typed.
 struct TypedName {
     QString name;    // simplified, as the table holds it
-    bool replaceBox; // a code or pinyin: the box should show the name instead
+    bool replaceBox; // a code or pinyin, not a form of the name
 };
 std::optional<TypedName> resolveTyped(const QString& typed);
 

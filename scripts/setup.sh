@@ -16,6 +16,7 @@ packages=(
   desktop-file-utils appstream               # checks of the desktop entry and metainfo
   lintian devscripts                         # checks of the package (devscripts: hardening-check)
   poppler-utils                              # pdftotext and pdfimages, to read the PDFs the tests write
+  qt6-translations-l10n                      # Qt's own dialogs (file, print, message boxes) in Chinese
 )
 
 missing=()

@@ -338,7 +338,7 @@ SearchView::SearchView(Jumps jumps) : jumps_(std::move(jumps))
         if (!item || !jumps_.figure) return;
         platform::guarded([&] {
             const int n = item->data(Qt::UserRole).toInt();
-            jumps_.figure(n, figuresOf(result_.hits)[n]);
+            jumps_.figure(n, figuresOf(result_.hits)[n], query_->text());
         });
     };
     connect(figures_, &QListWidget::itemActivated, this, figureChosen);

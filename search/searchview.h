@@ -35,8 +35,8 @@ private:
 // Where a point leads: the other views, through the program's navigator.
 struct Jumps {
     std::function<void(const QString&name)> atlas, page, nameQuery;
-    // The atlas on figure n with these points marked.
-    std::function<void(int figure, const QStringList& names)> figure;
+    // The atlas on figure n with these points marked, the results of `query`.
+    std::function<void(int figure, const QStringList& names, const QString& query)> figure;
 };
 
 // "穴位检索": find points by name, pinyin, code, meridian, category or what

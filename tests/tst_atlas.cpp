@@ -341,6 +341,27 @@ private slots:
         QCOMPARE(panel()[0], TForm18::kClickABluePoint);
     }
 
+    // A disc that reaches over the picture's edge is drawn as far as it lies on
+    // the picture.
+    void marksAreClippedAtTheEdge_data()
+    {
+        QTest::addColumn<QPoint>("centre");
+        QTest::newRow("left, off by 2") << QPoint(-2, 100);
+        QTest::newRow("right, just beyond") << QPoint(379, 100);
+        QTest::newRow("top, on the edge") << QPoint(50, 0);
+        QTest::newRow("bottom corner") << QPoint(377, 531);
+    }
+    void marksAreClippedAtTheEdge()
+    {
+        QFETCH(QPoint, centre);
+        view_->DrawMark(centre.x(), centre.y());
+        QList<QPoint> inside;
+        for (QPoint p : disc(centre.x(), centre.y()))
+            if (view_->Image1->image().rect().contains(p)) inside << p;
+        QVERIFY(!inside.isEmpty());
+        QCOMPARE(sorted(redPixels(view_->Image1->image())), sorted(inside));
+    }
+
     void figureNumbersAreComparedAsText()
     {
         view_->LoadFigure(7);

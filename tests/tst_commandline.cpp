@@ -4,10 +4,14 @@
 #include "records/pointindex.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,15 +34,28 @@ class TestCommandLine : public QObject {
         int code;
         QString out, err;
     };
-    static Run run(const QStringList& args)
+    // In `folder` when one is given; as the user nobody when `unprivileged`
+    // and the test runs as root.
+    static Run run(const QStringList& args, const QString& folder = {}, bool unprivileged = false)
     {
         QProcess p;
+        if (!folder.isEmpty()) p.setWorkingDirectory(folder);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(MZ_BIN_DIR "/mingzhen"), args);
+        if (unprivileged && geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (!nobody) return {-2, {}, {}};
+            p.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                                                           QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                                                           QStringLiteral("--clear-groups"),
+                                                           QStringLiteral(MZ_BIN_DIR "/mingzhen")} +
+                                                   args);
+        } else {
+            p.start(QStringLiteral(MZ_BIN_DIR "/mingzhen"), args);
+        }
         if (!p.waitForFinished(60000)) return {-1, {}, {}};
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -145,6 +162,58 @@ private slots:
         for (const QString& line : lines)
             if (line.simplified().contains(QStringLiteral(" image 1134 1587 "))) ++figures;
         QCOMPARE(figures, 2);
+    }
+
+    // The file goes where the path says, a relative path from the folder the
+    // command runs in, and nowhere else: never into the data folder.
+    void pdfGoesWhereThePathSays_data()
+    {
+        QTest::addColumn<QString>("path"); // "<abs>/" stands for another folder's absolute path
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("written"); // where the file is then, from the folder run in
+        QTest::addColumn<bool>("unprivileged"); // as a user whom permissions stop
+        QTest::newRow("relative") << "out.pdf" << 0 << "out.pdf" << false;
+        QTest::newRow("relative, into a folder") << "sub/out.pdf" << 0 << "sub/out.pdf" << false;
+        QTest::newRow("absolute") << "<abs>/out.pdf" << 0 << "<abs>/out.pdf" << false;
+        QTest::newRow("a missing folder") << "missing/out.pdf" << 1 << "" << false;
+        QTest::newRow("a read-only folder") << "readonly/out.pdf" << 1 << "" << true;
+    }
+    void pdfGoesWhereThePathSays()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, code);
+        QFETCH(QString, written);
+        QFETCH(bool, unprivileged);
+        QTemporaryDir scratch, other;
+        const QString abs = other.path();
+        for (const char* sub : {"sub", "readonly"})
+            QVERIFY(QDir(scratch.path()).mkdir(QLatin1String(sub)));
+        // Open to all but the read-only folder, so that only it can stop the write.
+        for (const QString& folder : {scratch.path(), other.path(), scratch.filePath(QStringLiteral("sub"))})
+            QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+        QVERIFY(QFile::setPermissions(scratch.filePath(QStringLiteral("readonly")),
+                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::ExeOther));
+        auto files = [](const QString& root) {
+            QStringList out;
+            QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                out << it.next();
+            out.sort();
+            return out;
+        };
+        const QStringList dataBefore = files(QStringLiteral(MZ_DATA_DIR));
+        const Run r = run({QStringLiteral("--pdf"), QString(path).replace(QStringLiteral("<abs>"), abs),
+                           QStringLiteral("合谷")},
+                          scratch.path(), unprivileged);
+        if (r.code == -2) QSKIP("no user nobody to run as");
+        QVERIFY2(r.code == code, qPrintable(r.out + r.err));
+        QStringList expected;
+        if (!written.isEmpty())
+            expected << QDir(scratch.path()).absoluteFilePath(QString(written).replace(QStringLiteral("<abs>"), abs));
+        QCOMPARE(files(scratch.path()) + files(other.path()), expected);
+        QCOMPARE(files(QStringLiteral(MZ_DATA_DIR)), dataBefore);
+        if (code == 0) QVERIFY2(r.out.contains(expected.first()), qPrintable(r.out)); // says where
     }
 
     void pdfRefusesWhatItCannotWrite_data()

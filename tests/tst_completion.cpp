@@ -135,16 +135,16 @@ private slots:
         const QString st = QStringLiteral("足阳明胃经");
         const QString notFound = records::TForm2::kNotFound;
         QTest::newRow("code") << "ST36"
-                              << "足三里" << st;
+                              << "ST36" << st;
         QTest::newRow("code, lower case") << "st36"
-                                          << "足三里" << st;
+                                          << "st36" << st;
         QTest::newRow("extra-point code") << "EX-HN3"
-                                          << "印堂"
+                                          << "EX-HN3"
                                           << "经外奇穴";
         QTest::newRow("full pinyin") << "zusanli"
-                                     << "足三里" << st;
+                                     << "zusanli" << st;
         QTest::newRow("full pinyin with blanks") << "zu san li"
-                                                 << "足三里" << st;
+                                                 << "zu san li" << st;
         QTest::newRow("a name") << "足三里"
                                 << "足三里" << st;
         QTest::newRow("part of two points' pinyin") << "sanli"

@@ -182,8 +182,9 @@ private slots:
         }
     }
 
-    // The name whose fields are shown is marked, and only that one.
-    void theShownNameIsMarked()
+    // No name is marked, the one whose fields are shown neither: the rows'
+    // tooltips name it instead.
+    void theShownNameIsNotMarked()
     {
         MeridianPageView view(kMeridianCatalogue[0]);
         view.show();
@@ -196,13 +197,19 @@ private slots:
         };
         QCOMPARE(marked(), QStringList());
         click(view, QStringLiteral("少商"));
-        QCOMPARE(marked(), QStringList{QStringLiteral("少商")});
+        QCOMPARE(marked(), QStringList());
         QCOMPARE(view.markedName(), QStringLiteral("少商"));
+        for (const auto& row : view.panel().rows())
+            QVERIFY2(row.value->fullTextToolTip().contains(QStringLiteral("少商")), qPrintable(row.value->text()));
         click(view, QStringLiteral("中府"));
-        QCOMPARE(marked(), QStringList{QStringLiteral("中府")});
-        // The governor page marks its start point.
+        QCOMPARE(marked(), QStringList());
+        QVERIFY(view.panel().rows()[0].value->fullTextToolTip().contains(QStringLiteral("中府")));
+        // The governor page shows its start point, unmarked too.
         MeridianPageView governor(kMeridianCatalogue[12]);
         QCOMPARE(governor.markedName(), QStringLiteral("后顶"));
+        for (QLabel* l : governor.nameLabels())
+            QVERIFY2(!l->font().underline() && l->palette().color(QPalette::WindowText) != QColor(Qt::blue),
+                     qPrintable(l->text()));
     }
 
     void detailRowsFollowTheirPage()

@@ -89,6 +89,40 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), view_->Edit6);
     }
 
+    // A click, a double click or a drag on a field leaves the keyboard in the
+    // name box: what is typed next is looked up.
+    void theFieldsLeaveTheKeyboardToTheNameBox_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("gesture"); // 0 click, 1 double click, 2 drag
+        QTest::newRow("click on 定位") << "Label11" << 0;
+        QTest::newRow("double click on 主治") << "Label12" << 1;
+        QTest::newRow("drag over 附注") << "Label15" << 2;
+    }
+    void theFieldsLeaveTheKeyboardToTheNameBox()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, gesture);
+        enter(QStringLiteral("云门"));
+        auto* value = view_->findChild<platform::ValueLabel*>(field);
+        if (gesture == 0) QTest::mouseClick(value, Qt::LeftButton, {}, QPoint(20, 8));
+        if (gesture == 1) QTest::mouseDClick(value, Qt::LeftButton, {}, QPoint(20, 8));
+        if (gesture == 2) {
+            QTest::mousePress(value, Qt::LeftButton, {}, QPoint(2, 8));
+            QMouseEvent move(QEvent::MouseMove, QPointF(300, 8), value->mapToGlobal(QPointF(300, 8)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(value, &move);
+            QTest::mouseRelease(value, Qt::LeftButton, {}, QPoint(300, 8));
+        }
+        // Typed as a user types, to whatever has the keyboard.
+        QWidget* keyboard = nullptr;
+        QTest::keyClick(keyboard, Qt::Key_A, Qt::ControlModifier);
+        QTest::sendKeyEvent(QTest::Click, keyboard, Qt::Key_unknown, QStringLiteral("中府"), Qt::NoModifier);
+        QTest::keyClick(keyboard, Qt::Key_Return);
+        QCOMPARE(view_->Edit6->text(), QStringLiteral("中府"));
+        QCOMPARE(panel(), zhongfu());
+    }
+
     void otherKeysLeaveThePanel()
     {
         enter(QStringLiteral("中府"));

@@ -131,9 +131,9 @@ private slots:
         const int code = app::run();
         restore(file, original);
         QCOMPARE(code, 1);
-        // The start-up check lists a file whose size changed; the table's own
-        // error ends start-up. Never two boxes at once.
-        QCOMPARE(answerer.seen.size(), size_t(how == Garbage ? 1 : 2));
+        // The table's own error ends start-up, in one box that also lists a
+        // file whose size changed. Never two boxes at once.
+        QCOMPARE(answerer.seen.size(), size_t(1));
         for (const auto& box : answerer.seen) {
             QVERIFY2(box.text.contains(file), qPrintable(box.text));
             QCOMPARE(box.openModals, 1);

@@ -1,3 +1,4 @@
+#include "app/aboutbox.h"
 #include "app/mainwindow.h"
 #include "app/printout.h"
 #include "app/windowset.h"
@@ -189,6 +190,20 @@ private slots:
         }
     }
 
+    // The about box's emblem at the screen's density (the test runs at 1, 1.5
+    // and 2): as sharp as its most detailed source brought down to those pixels.
+    void aboutBoxEmblemIsSharp()
+    {
+        app::TAboutBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const qreal ratio = box.ProgramIcon->devicePixelRatioF();
+        const QImage shown = grabbed(box.ProgramIcon);
+        QCOMPARE(shown.size(), QSize(qRound(65 * ratio), qRound(64 * ratio)));
+        const double mean = meanDifference(shown, QImage(QStringLiteral(":/emblem/taiji@3x.png")));
+        QVERIFY2(mean < 1.0, qPrintable(QString::number(mean)));
+    }
+
     // Zoom: the same point is hit at 100 %, 250 % and 400 %; what lies under
     // the pointer stays there; another figure returns to 100 %.
     void zoomKeepsHits_data()
@@ -279,6 +294,22 @@ private slots:
         QCOMPARE(list.html.count(QStringLiteral("<h2>")), int(search->currentResult().hits.size()));
         QVERIFY(list.html.contains(QStringLiteral("中府")));
         QVERIFY(app::printoutOf(windows.find(u"TForm2")).empty()); // no point shown yet
+    }
+
+    // Zoomed, the scroll bars stand wholly inside the view's client area, below
+    // the menu bar, though the figure starts above it.
+    void zoomScrollBarsAreWhole()
+    {
+        atlas::TForm18 atlas;
+        atlas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&atlas));
+        atlas.Image1->setZoom(2.0);
+        for (const char* name : {"ZoomVertical", "ZoomHorizontal"}) {
+            auto* bar = atlas.Image1->findChild<QScrollBar*>(QLatin1String(name));
+            QVERIFY(bar->isVisible());
+            const QRect inClient(bar->mapTo(atlas.client(), QPoint(0, 0)), bar->size());
+            QVERIFY2(atlas.client()->rect().contains(inClient), name);
+        }
     }
 
     // The ways in: Ctrl + wheel, the keys, and a drag with the middle button.

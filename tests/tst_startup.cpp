@@ -3,6 +3,7 @@
 #include "meridians/catalogue.h"
 #include "platform/datadir.h"
 #include "platform/errorreport.h"
+#include "platform/form.h"
 #include "platform/help.h"
 #include "platform/manifest.h"
 #include "platform/text.h"
@@ -330,6 +331,53 @@ private slots:
         QCOMPARE(platform::help::file(), QStringLiteral("qmhelp.hlp"));
     }
 
+    // Enter or Space on the main window is a click on its emblem; the window
+    // system lists the main window under the program's title.
+    void theMainWindowTakesEnterAndSpace_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void theMainWindowTakesEnterAndSpace()
+    {
+        QFETCH(int, key);
+        QWidget* main = window("TForm1");
+        QCOMPARE(main->windowTitle(), QStringLiteral("明针图录"));
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(main->windowHandle(), Qt::Key(key));
+        QVERIFY(window("TForm2")->isVisible());
+    }
+
+    // F10 opens a view's first menu.
+    void f10OpensTheFirstMenu_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("name query") << "TForm2"
+                                    << "N1";
+        QTest::newRow("a page") << "TForm9"
+                                << "N2";
+        QTest::newRow("the atlas") << "TForm18"
+                                   << "N2";
+    }
+    void f10OpensTheFirstMenu()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, menu);
+        QWidget* w = window(view.toLatin1().constData());
+        platform::showWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->windowHandle(), Qt::Key_F10);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCOMPARE(QApplication::activePopupWidget()->objectName(), menu);
+        QCOMPARE(qobject_cast<QMenu*>(QApplication::activePopupWidget())->title(), QStringLiteral("经络查询"));
+        QApplication::activePopupWidget()->close();
+    }
+
     void restClosesTheMainWindow()
     {
         window("TForm1")->show();
@@ -387,8 +435,8 @@ private slots:
         QTest::newRow("missing") << QByteArray();
         QTest::newRow("not a database") << QByteArray(2048, '\x7f');
     }
-    // A table that cannot be opened ends start-up with its error, after the
-    // start-up check has listed it among the damaged files.
+    // A table that cannot be opened ends start-up with its error, in one box
+    // that also lists the damaged files the start-up check found.
     void brokenTableStopsStartUp()
     {
         QFETCH(QByteArray, content);
@@ -406,7 +454,7 @@ private slots:
         platform::setDataDirectory(data.path());
         testsupport::ModalAnswerer answerer;
         QCOMPARE(app::run(), 1);
-        QCOMPARE(answerer.seen.size(), size_t(2));
+        QCOMPARE(answerer.seen.size(), size_t(1));
         QVERIFY2(answerer.seen[0].text.contains(QStringLiteral("xwsjk.DB（")),
                  qPrintable(answerer.seen[0].text));
         for (const auto& box : answerer.seen) {

@@ -100,8 +100,9 @@ private slots:
         QVERIFY(QToolTip::text().contains(longText()));
     }
 
-    // A drag selects, Ctrl+C copies the selection; the context menu copies it too,
-    // and "复制全部" copies what its source gives.
+    // A field never takes the focus and cannot be selected: a drag and Ctrl+C
+    // copy nothing. Its context menu copies its text ("复制"), and "复制全部"
+    // what its source gives.
     void selectAndCopy()
     {
         auto v = field(ValueLabel::Lines::One, QSize(699, 20), QStringLiteral("头痛、目赤肿痛、齿痛"));
@@ -115,47 +116,49 @@ private slots:
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(v.get(), &move);
         QTest::mouseRelease(v.get(), Qt::LeftButton, {}, QPoint(x1, 8));
-        QCOMPARE(v->selectedText(), QStringLiteral("头痛、目赤肿痛"));
+        QVERIFY(!v->hasFocus());
+        QCOMPARE(v->focusPolicy(), Qt::NoFocus);
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(v.get(), Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("头痛、目赤肿痛"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 
         v->setCopyAllSource([] { return QStringLiteral("合谷 hégǔ LI4\n"); });
         std::unique_ptr<QMenu> menu(v->createContextMenu());
-        v->setSelection(3, 7);
-        menu.reset(v->createContextMenu());
-        auto* copy = menu->findChild<QAction*>(QStringLiteral("CopySelection"));
+        auto* copy = menu->findChild<QAction*>(QStringLiteral("CopyText"));
         QVERIFY(copy && copy->isEnabled() && copy->text() == QStringLiteral("复制"));
         copy->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("目赤肿痛"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("头痛、目赤肿痛、齿痛"));
         auto* all = menu->findChild<QAction*>(QStringLiteral("CopyAll"));
         QVERIFY(all && all->isEnabled() && all->text() == QStringLiteral("复制全部"));
         all->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("合谷 hégǔ LI4\n"));
 
-        // A new text drops the selection; without a source there is nothing to copy whole.
-        v->setText(QStringLiteral("原穴"));
-        QVERIFY(!v->hasSelectedText());
+        // An empty field has nothing to copy; without a source there is nothing to copy whole.
+        v->setText(QString());
         v->setCopyAllSource({});
         menu.reset(v->createContextMenu());
-        QVERIFY(!menu->findChild<QAction*>(QStringLiteral("CopySelection"))->isEnabled());
+        QVERIFY(!menu->findChild<QAction*>(QStringLiteral("CopyText"))->isEnabled());
         QVERIFY(!menu->findChild<QAction*>(QStringLiteral("CopyAll"))->isEnabled());
     }
 
-    // Selecting into the "…" of a shortened text takes the rest of the text.
+    // "复制" on a shortened text copies the whole text, not what shows; a
+    // double click or a drag into the "…" selects nothing.
     void selectionThroughTheEllipsisTakesTheRest()
     {
         auto v = field(ValueLabel::Lines::One, QSize(200, 20), longText());
         v->show();
         QVERIFY(QTest::qWaitForWindowExposed(v.get()));
+        const QImage before = v->grab().toImage();
         QTest::mouseDClick(v.get(), Qt::LeftButton, {}, QPoint(10, 8));
-        QCOMPARE(v->selectedText(), longText());
         QTest::mousePress(v.get(), Qt::LeftButton, {}, QPoint(1, 8));
         QMouseEvent move(QEvent::MouseMove, QPointF(199, 8), v->mapToGlobal(QPointF(199, 8)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(v.get(), &move);
         QTest::mouseRelease(v.get(), Qt::LeftButton, {}, QPoint(199, 8));
-        QCOMPARE(v->selectedText(), longText());
+        QCOMPARE(v->grab().toImage(), before); // nothing highlighted
+        std::unique_ptr<QMenu> menu(v->createContextMenu());
+        menu->findChild<QAction*>(QStringLiteral("CopyText"))->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), longText());
     }
 };
 
