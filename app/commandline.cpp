@@ -156,9 +156,11 @@ int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
 
 int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
 {
-    const auto index = records::PointIndex::shared();
-    if (!index) {
-        err << QStringLiteral("无法读取穴位资料（%1）。\n").arg(platform::dataDirectory());
+    std::shared_ptr<const records::PointIndex> index;
+    try {
+        index = records::PointIndex::required();
+    } catch (const platform::Error& e) {
+        err << e.message() << u'\n';
         return 1;
     }
     search::Synonyms synonyms;
@@ -188,9 +190,11 @@ int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
 
 int showPoint(const QString& typed, QTextStream& out, QTextStream& err)
 {
-    const auto index = records::PointIndex::shared();
-    if (!index) {
-        err << QStringLiteral("无法读取穴位资料（%1）。\n").arg(platform::dataDirectory());
+    std::shared_ptr<const records::PointIndex> index;
+    try {
+        index = records::PointIndex::required();
+    } catch (const platform::Error& e) {
+        err << e.message() << u'\n';
         return 1;
     }
     const records::PointIndex::Point* p = index->find(typed);
@@ -214,12 +218,9 @@ int writeCards(const QString& file, const QStringList& names, QTextStream& out, 
         err << QStringLiteral("--pdf 需要穴名，如：mingzhen --pdf 卡片.pdf 合谷 足三里\n");
         return 2;
     }
-    if (!records::PointIndex::shared()) {
-        err << QStringLiteral("无法读取穴位资料（%1）。\n").arg(platform::dataDirectory());
-        return 1;
-    }
-    QDir::setCurrent(platform::dataDirectory());
     try {
+        records::PointIndex::required();
+        QDir::setCurrent(platform::dataDirectory());
         writePdf(cards(names), file);
     } catch (const platform::Error& e) {
         err << e.message() << u'\n';

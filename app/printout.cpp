@@ -45,8 +45,7 @@ QString escaped(const QString& s)
 
 const records::PointIndex::Point* pointNamed(const QString& typed)
 {
-    const auto index = records::PointIndex::shared();
-    if (!index) throw platform::Error(QStringLiteral("穴位资料中没有拼音和代码，无法打印。"));
+    const auto index = records::PointIndex::required(); // names the file and what is wrong
     if (const auto* p = index->find(typed)) return p;
     if (const auto t = records::resolveTyped(typed))
         if (const auto* p = index->find(t->name)) return p;

@@ -46,6 +46,9 @@ public:
     // again when the table file changes; nullptr when the table has no pinyin or
     // codes (or cannot be read), in which case the additions stay quiet.
     static std::shared_ptr<const PointIndex> shared();
+    // The same, or raises the error that kept the table from being read (it
+    // names the file and what is wrong), for those that cannot do without it.
+    static std::shared_ptr<const PointIndex> required();
 
     // The best candidates for `typed`: exact matches first, then those that
     // begin with it, then those that contain it; at most `limit`.
