@@ -25,7 +25,11 @@ QByteArray readDataFile(const QString& path, qint64 cap, const QString& what);
 // own files take, and far below what would strain the machine.
 inline constexpr qint64 kPictureCap = 32 << 20;
 inline constexpr qint64 kTextCap = 1 << 20;
-inline constexpr qint64 kHelpCap = 8 << 20;
+// The tables of traditional forms (440 KB together).
+inline constexpr qint64 kFormsCap = 8 << 20;
+// A help page: seven times ours (19 KB), small enough to lay out at once, even
+// as one unbroken word (2.6 s).
+inline constexpr qint64 kHelpCap = 128 << 10;
 // A table: a hundred times the larger of the two (170 KB), room for the most
 // rows either may hold, small enough to read in a moment.
 inline constexpr qint64 kTableCap = 16 << 20;

@@ -64,7 +64,7 @@ QString unescaped(QStringView s)
 std::unique_ptr<Table> read(const QString& name)
 {
     const QString path = QDir(dataDirectory()).filePath(name);
-    const QString text = QString::fromUtf8(readDataFile(path, kHelpCap, QStringLiteral("繁体对照表")));
+    const QString text = QString::fromUtf8(readDataFile(path, kFormsCap, QStringLiteral("繁体对照表")));
     auto made = std::make_unique<Table>();
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (line.isEmpty() || line.startsWith(u'#')) continue;
