@@ -167,7 +167,7 @@ int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
     try {
         synonyms = search::Synonyms::fromDataDirectory();
     } catch (const platform::Error& e) {
-        err << QStringLiteral("同义词表无法读取，只按原词检索：%1\n").arg(e.message());
+        err << QStringLiteral("只按原词检索：%1\n").arg(e.message());
     }
     const search::Searcher searcher(index, std::move(synonyms));
     // Terms typed in traditional characters search as their simplified forms.
