@@ -46,7 +46,7 @@ namespace {
 
 // Elements that never hold others, and those whose end tag may be left out
 // (the next one of their kind ends them).
-constexpr std::u16string_view kVoidElements[] = {u"area", u"base", u"br",   u"col",  u"embed",  u"hr",
+constexpr std::u16string_view kVoidElements[] = {u"area", u"base",  u"br",   u"col",  u"embed",  u"hr",
                                                  u"img",  u"input", u"link", u"meta", u"source", u"wbr"};
 constexpr std::u16string_view kSelfEnding[] = {u"p", u"li", u"dt", u"dd", u"tr", u"td", u"th", u"option"};
 
@@ -110,7 +110,8 @@ void HelpViewer::showTopic(const QString& file, int context)
             if (utf8.hasError()) throw dataFileError(what, file, QStringLiteral("不是 UTF-8 文本"));
             if (html.isEmpty()) throw dataFileError(what, file, QStringLiteral("文件是空的"));
             if (nestsDeeper(html, kHelpDepth))
-                throw dataFileError(what, file, QStringLiteral("内容嵌套超过 %1 层，不予显示").arg(kHelpDepth));
+                throw dataFileError(what, file,
+                                    QStringLiteral("内容嵌套超过 %1 层，不予显示").arg(kHelpDepth));
         } catch (const Error& e) {
             fault = e.message(); // said in the viewer itself
         }
@@ -168,7 +169,8 @@ QVariant HelpViewer::loadResource(int type, const QUrl& name)
     };
     const QString what = QStringLiteral("帮助中的文件");
     auto outside = [&] {
-        return refuse(dataFileError(what, name.toString(), QStringLiteral("不在帮助文件所在的文件夹中")).message());
+        return refuse(
+            dataFileError(what, name.toString(), QStringLiteral("不在帮助文件所在的文件夹中")).message());
     };
     // Relative names only (a scheme, a host or an absolute path goes nowhere),
     // resolved in the help file's folder and required to stay inside it.

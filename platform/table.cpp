@@ -75,7 +75,8 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
     current_ = 0;
 }
 
-std::shared_ptr<const Table::Data> Table::load(const QString& path, const QString& indexField, int rowCap) const
+std::shared_ptr<const Table::Data> Table::load(const QString& path, const QString& indexField,
+                                               int rowCap) const
 {
     auto fail = [&](const QString& why) {
         return dataFileError(QStringLiteral("数据表"), QDir::toNativeSeparators(path), why);
@@ -156,7 +157,8 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
     // An ordinary table, nothing that computes: a view or a generated column
     // could run for ever, a virtual table or a trigger is no part of our files.
     QString kind;
-    run(QStringLiteral("SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE"),
+    run(QStringLiteral(
+            "SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE"),
         {sqlTable}, [&](sqlite3_stmt* stmt) { kind = text(stmt, 0); });
     if (kind.isEmpty())
         throw fail(QStringLiteral("文件中没有数据表“%1”（文件是空的或不是本程序的数据表）").arg(sqlTable));
@@ -166,8 +168,10 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
     run(QStringLiteral("SELECT name FROM pragma_table_xinfo(?1) WHERE hidden <> 0"), {sqlTable},
         [&](sqlite3_stmt* stmt) { computed << text(stmt, 0); });
     if (!computed.isEmpty())
-        throw fail(QStringLiteral("字段“%1”是生成列，不是普通的字段").arg(computed.join(QStringLiteral("”“"))));
-    run(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE"),
+        throw fail(
+            QStringLiteral("字段“%1”是生成列，不是普通的字段").arg(computed.join(QStringLiteral("”“"))));
+    run(QStringLiteral(
+            "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE"),
         {sqlTable}, [&](sqlite3_stmt* stmt) { triggers << text(stmt, 0); });
     if (!triggers.isEmpty())
         throw fail(QStringLiteral("数据表带有触发器“%1”").arg(triggers.join(QStringLiteral("”“"))));
@@ -178,9 +182,9 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
         [&](sqlite3_stmt* stmt) { rows = sqlite3_column_int64(stmt, 0); });
     if (rows > rowCap) throw fail(QStringLiteral("有 %1 行，最多 %2 行").arg(rows).arg(rowCap));
 
-    const auto select =
-        prepare(QStringLiteral("SELECT * FROM %1 ORDER BY %2 COLLATE GBK").arg(quoted(sqlTable), quoted(indexField)),
-                {});
+    const auto select = prepare(
+        QStringLiteral("SELECT * FROM %1 ORDER BY %2 COLLATE GBK").arg(quoted(sqlTable), quoted(indexField)),
+        {});
     auto data = std::make_shared<Data>();
     const int n = sqlite3_column_count(select.get());
     for (int c = 0; c < n; ++c)

@@ -273,11 +273,12 @@ int main(int argc, char* argv[])
             const QString written = kind + u'\t' + escaped(a) + u'\t' + escaped(b) + u'\t' + escaped(c);
             // No longer than the program reads.
             if (written.size() > platform::kTextLineCap)
-                throw tools::SourceError(QStringLiteral("the text beginning “%1” takes %2 characters in the table, "
-                                                        "more than the %3 a line may hold")
-                                             .arg(a.left(20))
-                                             .arg(written.size())
-                                             .arg(platform::kTextLineCap));
+                throw tools::SourceError(
+                    QStringLiteral("the text beginning “%1” takes %2 characters in the table, "
+                                   "more than the %3 a line may hold")
+                        .arg(a.left(20))
+                        .arg(written.size())
+                        .arg(platform::kTextLineCap));
             to += written + u'\n';
         };
         // Every text, also one that stays as it is (足三里): else the program
