@@ -9,12 +9,14 @@
 #include "platform/help.h"
 #include "platform/manifest.h"
 #include "platform/text.h"
+#include "records/pointindex.h"
 #include "testsupport.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextStream>
 #include <QtEndian>
@@ -612,6 +614,7 @@ class TestExtremeData : public QObject {
         ManyPoints,
         LargePointTable,
         LongField,
+        FieldAtTheLimit,
         ManyCourseRows,
         CourseView,
         DeepTables,
@@ -651,6 +654,8 @@ class TestExtremeData : public QObject {
         }
         case LongField: // 1 MB and not one place to break a line
             return alter(points, "UPDATE xwsjk SET 主治 = printf('%.*c', 1048576, 'x') WHERE 穴名 = '合谷'");
+        case FieldAtTheLimit: // as long as a field may be, again not one place to break a line
+            return alter(points, "UPDATE xwsjk SET 主治 = printf('%.*c', 65536, 'x') WHERE 穴名 = '合谷'");
         case ManyCourseRows:
             return alter(course,
                          "DROP INDEX jlzxxj_xh; WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL "
@@ -679,6 +684,31 @@ class TestExtremeData : public QObject {
         }
         }
         return false;
+    }
+
+    // Runs mingzhen with `run` as its arguments, or hostile-run ("windows" or
+    // "help") on the data; false when it does not end within a limit far
+    // beyond the moment each case takes (a guard against a hang).
+    bool ends(QProcess& p, const QStringList& run)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(root_.filePath(QStringLiteral("out")));
+        if (run.front().startsWith(u'-'))
+            p.start(root_.filePath(QStringLiteral("bin/mingzhen")), run);
+        else
+            p.start(QStringLiteral(MZ_BIN_DIR "/hostile-run"), {run.front(), data()});
+        QElapsedTimer clock;
+        clock.start();
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return false;
+        }
+        qInfo("%s: %lld ms", QTest::currentDataTag() ? QTest::currentDataTag() : QTest::currentTestFunction(),
+              clock.elapsed());
+        return true;
     }
 
 private slots:
@@ -769,30 +799,36 @@ private slots:
         QVERIFY(this->make(Make(make)));
         platform::writeManifest(data()); // the start-up check stays quiet
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(root_.filePath(QStringLiteral("out")));
-        const bool program = run.front().startsWith(u'-');
-        if (program)
-            p.start(root_.filePath(QStringLiteral("bin/mingzhen")), run);
-        else
-            p.start(QStringLiteral(MZ_BIN_DIR "/hostile-run"), {run.front(), data()});
-        QElapsedTimer clock;
-        clock.start();
-        // A guard against a hang, far beyond the moment each case takes.
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            QFAIL("no end within 60 s");
-        }
-        qInfo("%s: %lld ms", QTest::currentDataTag(), clock.elapsed());
+        QVERIFY2(ends(p, run), "no end within 60 s");
         const QString said =
             QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), code);
         QVERIFY2(said.contains(file) && said.contains(says), qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("请重新安装本程序")), qPrintable(said));
+    }
+
+    // A field as long as a field may be is printed cut to what a page holds,
+    // with a note; the rest of the card as it is.
+    void aFieldAtTheLimitIsPrintedCut()
+    {
+        QVERIFY(make(FieldAtTheLimit));
+        platform::writeManifest(data());
+        const QString pdf = root_.filePath(QStringLiteral("out/长.pdf"));
+        QProcess p;
+        QVERIFY2(ends(p, {QStringLiteral("--pdf"), pdf, QStringLiteral("合谷")}), "no end within 60 s");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString printed =
+            QString::fromUtf8(text.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+        QCOMPARE(printed.count(u'x'), records::PointIndex::kCardFieldCap);
+        QVERIFY2(printed.contains(QStringLiteral("以下从略：全文65536字，这里只印前1500字")),
+                 qPrintable(printed.right(200)));
+        QVERIFY(printed.contains(QStringLiteral("手阳明大肠经")));
     }
 };
 
