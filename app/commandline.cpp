@@ -78,7 +78,7 @@ struct Options {
         QStringLiteral("以繁体字显示（台湾字形；香港、澳门地区用香港字形）；也用于窗口。")};
     QCommandLineOption simplified{QStringLiteral("simplified"), QStringLiteral("以简体字显示；也用于窗口。")};
     QCommandLineOption pdf{QStringLiteral("pdf"),
-                           QStringLiteral("把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料和标出该穴的图，"
+                           QStringLiteral("把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料（每栏至多 1500 字）和标出该穴的图，"
                                           "如 --pdf 卡片.pdf 合谷 足三里；有不存在的穴位时不写文件，退出码为 1。"),
                            QStringLiteral("文件")};
     QCommandLineOption checkData{QStringLiteral("check-data"),
