@@ -217,20 +217,22 @@ QString PointIndex::card(const Point& p, QString (*show)(const QString&))
 QString PointIndex::cardHtml(const Point& p, QString (*show)(const QString&))
 {
     auto as = [show](const QString& s) { return (show ? show(s) : s).toHtmlEscaped(); };
-    auto field = [&](const QString& text) {
-        if (text.size() <= kCardFieldCap) return as(text);
-        const qsizetype cut = kCardFieldCap - (text[kCardFieldCap - 1].isHighSurrogate() ? 1 : 0);
-        return as(text.left(cut)) +
-               as(QStringLiteral("……（以下从略：全文 %1 字，这里只印前 %2 字）").arg(text.size()).arg(cut));
-    };
     QString html = QStringLiteral("<h2>%1　<span style='font-weight:normal'>%2　%3</span></h2>")
                        .arg(as(p.name()), joinedPinyin(p.pinyin()).toHtmlEscaped(), p.code().toHtmlEscaped());
     html += QStringLiteral("<table cellpadding='3' width='100%'>");
     for (Column c : {Column::Meridian, Column::Location, Column::Indications, Column::Technique,
                      Column::Category, Column::Notes})
         html += QStringLiteral("<tr><td width='12%' valign='top'><b>%1</b></td><td>%2</td></tr>")
-                    .arg(as(platform::toQString(columnName(c))), field(p.text(c)));
+                    .arg(as(platform::toQString(columnName(c))), as(cardText(p.text(c))));
     return html + QStringLiteral("</table>");
+}
+
+QString PointIndex::cardText(const QString& text)
+{
+    if (text.size() <= kCardFieldCap) return text;
+    const qsizetype cut = kCardFieldCap - (text[kCardFieldCap - 1].isHighSurrogate() ? 1 : 0);
+    return text.left(cut) +
+           QStringLiteral("……（以下从略：全文 %1 字，这里只印前 %2 字）").arg(text.size()).arg(cut);
 }
 
 int PointIndex::Point::figure() const

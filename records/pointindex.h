@@ -68,11 +68,13 @@ public:
     // `show` gives each text as shown (the script's forms); by default as stored.
     static QString card(const Point& p, QString (*show)(const QString&) = nullptr);
     // The same as HTML: the head as a heading, the fields as a table, each
-    // field cut after kCardFieldCap characters with a note.
+    // field as cardText gives it.
     static QString cardHtml(const Point& p, QString (*show)(const QString&) = nullptr);
-    // Characters of one field that a printed card holds: about three quarters
-    // of an A4 page at 10.5 points, so a field never outgrows its page (a longer
-    // one can stall the layout of print and PDF).
+    // One field as a printed card holds it: cut after kCardFieldCap characters,
+    // with a note saying so.
+    static QString cardText(const QString& text);
+    // About three quarters of an A4 page at 10.5 points, so a field never
+    // outgrows its page (a longer one can stall the layout of print and PDF).
     static constexpr qsizetype kCardFieldCap = 1500;
     // "zú sān lǐ" -> "zúsānlǐ"
     static QString joinedPinyin(const QString& pinyin);
