@@ -687,7 +687,7 @@ class TestExtremeData : public QObject {
     }
 
     // Runs mingzhen with `run` as its arguments, or hostile-run ("windows" or
-    // "help") on the data; false when it does not end within a limit far
+    // "help", on the data, and any arguments after it); false when it does not end within a limit far
     // beyond the moment each case takes (a guard against a hang).
     bool ends(QProcess& p, const QStringList& run)
     {
@@ -698,7 +698,7 @@ class TestExtremeData : public QObject {
         if (run.front().startsWith(u'-'))
             p.start(root_.filePath(QStringLiteral("bin/mingzhen")), run);
         else
-            p.start(QStringLiteral(MZ_BIN_DIR "/hostile-run"), {run.front(), data()});
+            p.start(QStringLiteral(MZ_BIN_DIR "/hostile-run"), QStringList{run.front(), data()} + run.mid(1));
         QElapsedTimer clock;
         clock.start();
         if (!p.waitForFinished(60000)) {
@@ -808,12 +808,25 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("请重新安装本程序")), qPrintable(said));
     }
 
-    // A field as long as a field may be is printed cut to what a page holds,
-    // with a note; the rest of the card as it is.
-    void aFieldAtTheLimitIsPrintedCut()
+    // A field as long as a field may be: the windows show its start, ending in
+    // "…"; print and PDF cut it to what a page holds, with a note, and the rest
+    // of the card as it is.
+    void aFieldAtTheLimitIsShownShortAndPrintedCut()
     {
         QVERIFY(make(FieldAtTheLimit));
         platform::writeManifest(data());
+        QProcess windows;
+        QVERIFY2(ends(windows, {QStringLiteral("windows"), QStringLiteral("合谷")}), "no end within 60 s");
+        QCOMPARE(windows.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(windows.exitCode(), 0);
+        // One line in the name query, as many as the atlas's field holds.
+        const QStringList lines =
+            QString::fromUtf8(windows.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 2, qPrintable(lines.join(u'\n')));
+        for (const QString& line : lines)
+            QVERIFY2(line.startsWith(u'x') && line.size() < 200, qPrintable(line));
+        QVERIFY(lines.front().endsWith(u'…') && lines.back().endsWith(u'…'));
+
         const QString pdf = root_.filePath(QStringLiteral("out/长.pdf"));
         QProcess p;
         QVERIFY2(ends(p, {QStringLiteral("--pdf"), pdf, QStringLiteral("合谷")}), "no end within 60 s");
