@@ -11,8 +11,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
 #include <QTextStream>
 
@@ -26,7 +26,7 @@ namespace app {
 namespace {
 
 // Options that make the program a command rather than a window.
-constexpr const char* kCommandOptions[] = {"--check-data", "--search", "--show",    "--pdf", "-h",
+constexpr const char* kCommandOptions[] = {"--check-data", "--search",   "--show", "--pdf",    "-h",
                                            "--help",       "--help-all", "-v",     "--version"};
 
 // The toolkit's own options, which QApplication takes out of the arguments
@@ -77,11 +77,13 @@ struct Options {
         QStringLiteral("traditional"),
         QStringLiteral("以繁体字显示（台湾字形；香港、澳门地区用香港字形）；也用于窗口。")};
     QCommandLineOption simplified{QStringLiteral("simplified"), QStringLiteral("以简体字显示；也用于窗口。")};
-    QCommandLineOption pdf{QStringLiteral("pdf"),
-                           QStringLiteral("把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料和标出该穴的图，"
-                                          "如 --pdf 卡片.pdf 合谷 足三里；相对路径以当前目录为准；"
-                                          "有不存在的穴位时不写文件，退出码为 1。"),
-                           QStringLiteral("文件")};
+    QCommandLineOption pdf{
+        QStringLiteral("pdf"),
+        QStringLiteral("把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料（每栏至多 1500 "
+                       "字）和标出该穴的图，"
+                       "如 --pdf 卡片.pdf 合谷 足三里；相对路径以当前目录为准；"
+                       "有不存在的穴位时不写文件，退出码为 1。"),
+        QStringLiteral("文件")};
     QCommandLineOption checkData{QStringLiteral("check-data"),
                                  QStringLiteral("校验全部数据文件（大小与 SHA-256），逐个列出状态；"
                                                 "有文件缺失或损坏时退出码为 1。")};
@@ -157,16 +159,18 @@ int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
 
 int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
 {
-    const auto index = records::PointIndex::shared();
-    if (!index) {
-        err << QStringLiteral("无法读取穴位资料（%1）。\n").arg(platform::dataDirectory());
+    std::shared_ptr<const records::PointIndex> index;
+    try {
+        index = records::PointIndex::required();
+    } catch (const platform::Error& e) {
+        err << e.message() << u'\n';
         return 1;
     }
     search::Synonyms synonyms;
     try {
         synonyms = search::Synonyms::fromDataDirectory();
     } catch (const platform::Error& e) {
-        err << QStringLiteral("同义词表无法读取，只按原词检索：%1\n").arg(e.message());
+        err << QStringLiteral("只按原词检索：%1\n").arg(e.message());
     }
     const search::Searcher searcher(index, std::move(synonyms));
     // Terms typed in traditional characters search as their simplified forms.
@@ -189,9 +193,11 @@ int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
 
 int showPoint(const QString& typed, QTextStream& out, QTextStream& err)
 {
-    const auto index = records::PointIndex::shared();
-    if (!index) {
-        err << QStringLiteral("无法读取穴位资料（%1）。\n").arg(platform::dataDirectory());
+    std::shared_ptr<const records::PointIndex> index;
+    try {
+        index = records::PointIndex::required();
+    } catch (const platform::Error& e) {
+        err << e.message() << u'\n';
         return 1;
     }
     const records::PointIndex::Point* p = index->find(typed);
@@ -215,13 +221,10 @@ int writeCards(const QString& file, const QStringList& names, QTextStream& out, 
         err << QStringLiteral("--pdf 需要穴名，如：mingzhen --pdf 卡片.pdf 合谷 足三里\n");
         return 2;
     }
-    if (!records::PointIndex::shared()) {
-        err << QStringLiteral("无法读取穴位资料（%1）。\n").arg(platform::dataDirectory());
-        return 1;
-    }
     // Where the user's path says, from the directory the command started in.
     const QString path = platform::userPath(file);
     try {
+        records::PointIndex::required(); // names the file and what is wrong
         writePdf(cards(names), path);
     } catch (const platform::Error& e) {
         err << e.message() << u'\n';

@@ -35,8 +35,7 @@ namespace {
 
 const records::PointIndex::Point* pointNamed(const QString& typed)
 {
-    const auto index = records::PointIndex::shared();
-    if (!index) throw platform::Error(QStringLiteral("穴位资料中没有拼音和代码，无法打印。"));
+    const auto index = records::PointIndex::required(); // names the file and what is wrong
     if (const auto* p = index->find(typed)) return p;
     if (const auto t = records::resolveTyped(typed))
         if (const auto* p = index->find(t->name)) return p;
@@ -46,8 +45,9 @@ const records::PointIndex::Point* pointNamed(const QString& typed)
 // The figure's detailed source, or its picture as the atlas reads it.
 QImage figureImage(int figure, int* scale)
 {
-    const QString file = QDir(platform::dataDirectory())
-                             .filePath(platform::toQString(atlas::kAtlasFigureTable[size_t(figure - 1)].file));
+    const QString file =
+        QDir(platform::dataDirectory())
+            .filePath(platform::toQString(atlas::kAtlasFigureTable[size_t(figure - 1)].file));
     const QSize size(atlas::kFigureWidth, atlas::kFigureHeight);
     QImage detail = platform::readPictureDetail(file, size);
     *scale = detail.isNull() ? 1 : platform::Picture::kDetail;
@@ -65,9 +65,11 @@ QString cardHtml(const QString& name)
     QString html = QStringLiteral("<h2>%1　<span style='font-weight:normal'>%2　%3</span></h2>")
                        .arg(as(p->name()), records::PointIndex::joinedPinyin(p->pinyin()).toHtmlEscaped(),
                             p->code().toHtmlEscaped());
-    for (Column c : {Column::Meridian, Column::Location, Column::Indications, Column::Technique, Column::Category,
-                     Column::Notes})
-        html += QStringLiteral("<p><b>%1</b>　%2</p>").arg(as(platform::toQString(records::columnName(c))), as(p->text(c)));
+    for (Column c : {Column::Meridian, Column::Location, Column::Indications, Column::Technique,
+                     Column::Category, Column::Notes})
+        html += QStringLiteral("<p><b>%1</b>　%2</p>")
+                    .arg(as(platform::toQString(records::columnName(c))),
+                         as(records::PointIndex::cardText(p->text(c))));
     return html;
 }
 
@@ -80,7 +82,8 @@ QString figureCaption(int figure)
 QString figureHtml(const QString& key, int figure)
 {
     // At the figure's size on screen, whatever the detail of the picture.
-    return QStringLiteral("<p align='center'><img src='%1' width='%2' height='%3'></p><p align='center'>%4</p>")
+    return QStringLiteral(
+               "<p align='center'><img src='%1' width='%2' height='%3'></p><p align='center'>%4</p>")
         .arg(key)
         .arg(atlas::kFigureWidth)
         .arg(atlas::kFigureHeight)
@@ -107,13 +110,14 @@ Printout cards(const QStringList& names, bool figures)
     QStringList unknown;
     for (const QString& typed : names)
         if (!pointNamed(typed)) unknown << typed;
-    if (!unknown.isEmpty()) throw platform::Error(QStringLiteral("没有这些穴位：%1").arg(unknown.join(u'、')));
+    if (!unknown.isEmpty())
+        throw platform::Error(QStringLiteral("没有这些穴位：%1").arg(unknown.join(u'、')));
     for (qsizetype i = 0; i < names.size(); ++i) {
         const auto* p = pointNamed(names[i]);
         // With figures a point takes a page of its own.
         const bool newPage = figures && i > 0;
-        out.html += QStringLiteral("<div%1>").arg(newPage ? QStringLiteral(" style='page-break-before: always'")
-                                                          : QString());
+        out.html += QStringLiteral("<div%1>").arg(
+            newPage ? QStringLiteral(" style='page-break-before: always'") : QString());
         out.html += cardHtml(p->name()) + QStringLiteral("</div>");
         const int figure = p->figure();
         const std::optional<QPoint> centre = p->centre();
@@ -310,7 +314,8 @@ void writePdf(const Printout& printout, const QString& file)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
-        throw platform::Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(file), out.errorString()));
+        throw platform::Error(
+            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(file), out.errorString()));
     {
         QPdfWriter writer(&out);
         writer.setTitle(printout.title);
@@ -323,7 +328,8 @@ void writePdf(const Printout& printout, const QString& file)
     }
     // Written whole, or the file is left as it was (a failed write leaves none).
     if (out.error() != QFileDevice::NoError || !out.commit())
-        throw platform::Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(file), out.errorString()));
+        throw platform::Error(
+            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(file), out.errorString()));
 }
 
 } // namespace exporting

@@ -8,6 +8,12 @@
 
 namespace platform {
 
+Error dataFileError(const QString& what, const QString& path, const QString& why)
+{
+    return Error(
+        QStringLiteral("无法读取%1“%2”：%3。请重新安装本程序，换回完好的数据文件。").arg(what, path, why));
+}
+
 FileKind fileKind(const QString& path)
 {
     struct stat st {};
@@ -17,9 +23,7 @@ FileKind fileKind(const QString& path)
 
 QByteArray readDataFile(const QString& path, qint64 cap, const QString& what)
 {
-    auto fail = [&](const QString& why) {
-        return Error(QStringLiteral("无法打开%1“%2”：%3").arg(what, path, why));
-    };
+    auto fail = [&](const QString& why) { return dataFileError(what, path, why); };
     switch (fileKind(path)) {
     case FileKind::Missing:
         throw fail(QStringLiteral("文件不存在"));

@@ -5,6 +5,10 @@
 
 namespace platform {
 
+// Elements of a help page nested deeper than this are not laid out (a page of
+// a few thousand nested tables would exhaust the stack); ours nest five deep.
+inline constexpr int kHelpDepth = 32;
+
 // The help viewer: a window of its own that shows one help file, an HTML page of
 // ours. It follows links within that file and no others.
 class HelpViewer : public QTextBrowser {
@@ -13,8 +17,8 @@ public:
     HelpViewer();
     // Loads `file` (a bare name is looked up in the working directory) and shows
     // the topic with context number `context`: 0 is the contents at the top of
-    // the file, any other number the anchor "context-<n>". A file that cannot be read is said in
-    // the viewer itself.
+    // the file, any other number the anchor "context-<n>". A file that cannot be
+    // read, or that nests deeper than kHelpDepth, is said in the viewer itself.
     void showTopic(const QString& file, int context);
     // Where the viewer opens: centred over `window` (the window that asked), when
     // it is not already open.
@@ -22,7 +26,8 @@ public:
     const QString& file() const { return file_; }
 
     // Pictures and other resources the page names: only regular files of
-    // moderate size inside the folder of the help file; nothing else is read.
+    // moderate size inside the folder of the help file; nothing else is read,
+    // and what is refused is said at the top of the page.
     QVariant loadResource(int type, const QUrl& name) override;
 
 protected:
@@ -30,7 +35,9 @@ protected:
 
 private:
     void follow(const QUrl& link);
+    void sayRefused();
     QString file_;
+    QStringList refused_; // what the page names and cannot have, one message each
 };
 
 namespace help {

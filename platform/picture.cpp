@@ -104,7 +104,8 @@ QImage readPicture(const QString& file, QSize expected)
 {
     const QByteArray data = readDataFile(file, kPictureCap, QStringLiteral("图像文件"));
     auto broken = [&](const QString& why) {
-        return Error(QStringLiteral("图像文件“%1”已损坏或不是位图：%2").arg(file, why));
+        return dataFileError(QStringLiteral("图像文件"), file,
+                             QStringLiteral("已损坏或不是位图（%1）").arg(why));
     };
     if (!bmpComplete(data)) throw broken(QStringLiteral("像素数据不完整"));
     QBuffer buffer;

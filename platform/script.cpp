@@ -3,6 +3,7 @@
 #include "datadir.h"
 #include "datafile.h"
 #include "error.h"
+#include "limits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,25 +68,32 @@ QString unescaped(QStringView s)
 std::unique_ptr<Table> read(const QString& name)
 {
     const QString path = QDir(dataDirectory()).filePath(name);
-    const QString text = QString::fromUtf8(readDataFile(path, kHelpCap, QStringLiteral("繁体对照表")));
+    const QString what = QStringLiteral("繁体对照表");
+    const QString text = QString::fromUtf8(readDataFile(path, kFormsCap, what));
+    QList<QStringView> lines;
+    try {
+        lines = sourceLines(text, name, kTextLineCap);
+    } catch (const LineError& e) {
+        throw dataFileError(what, path, QStringLiteral("第 %1 行：%2").arg(e.line()).arg(e.why()));
+    }
     auto made = std::make_unique<Table>();
-    for (QStringView line : QStringView(text).split(u'\n')) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringView line = lines[i];
         if (line.isEmpty() || line.startsWith(u'#')) continue;
         const QList<QStringView> f = line.split(u'\t');
-        if (f.size() != 4 || f[0].size() != 1)
-            throw Error(QStringLiteral("繁体对照表 %1 的格式不对").arg(path));
-        switch (f[0].front().unicode()) {
+        const QChar kind = f.size() == 4 && f[0].size() == 1 ? f[0].front() : QChar();
+        if (kind != u's' && kind != u'c' && kind != u'r')
+            throw dataFileError(what, path, QStringLiteral("第 %1 行的格式不对").arg(i + 1));
+        switch (kind.unicode()) {
         case u's':
             made->texts.insert(unescaped(f[1]), {unescaped(f[2]), unescaped(f[3])});
             break;
         case u'c':
             if (f[1].size() == 1) made->characters.insert(f[1].front(), {f[2].toString(), f[3].toString()});
             break;
-        case u'r':
+        default:
             made->back.insert(f[2].toString(), f[1].toString());
             break;
-        default:
-            throw Error(QStringLiteral("繁体对照表 %1 的格式不对").arg(path));
         }
     }
     return made;

@@ -32,13 +32,13 @@ QString quoted(QString identifier)
 
 } // namespace
 
-Table::Table(const QString& alias, const QString& tableName, const QString& indexField)
+Table::Table(const QString& alias, const QString& tableName, const QString& indexField, int rowCap)
     : tableName_(tableName)
 {
     const QString path = QDir(aliasDirectory(alias)).filePath(tableName);
     const QFileInfo file(path);
     auto fail = [&](const QString& why) {
-        return Error(QStringLiteral("无法打开数据表 %1：%2").arg(QDir::toNativeSeparators(path), why));
+        return dataFileError(QStringLiteral("数据表"), QDir::toNativeSeparators(path), why);
     };
     switch (fileKind(path)) {
     case FileKind::Missing:
@@ -57,10 +57,11 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
         QString path, index;
         qint64 size;
         QDateTime changed;
+        int rowCap;
         bool operator==(const Key&) const = default;
     };
     static std::vector<std::pair<Key, std::weak_ptr<const Data>>> open;
-    const Key key{file.canonicalFilePath(), indexField.toLower(), file.size(), file.lastModified()};
+    const Key key{file.canonicalFilePath(), indexField.toLower(), file.size(), file.lastModified(), rowCap};
     std::erase_if(open, [](const auto& entry) { return entry.second.expired(); });
     for (const auto& [k, data] : open)
         if (k == key) {
@@ -68,16 +69,17 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
             break;
         }
     if (!data_) {
-        data_ = load(path, indexField);
+        data_ = load(path, indexField, rowCap);
         open.emplace_back(key, data_);
     }
     current_ = 0;
 }
 
-std::shared_ptr<const Table::Data> Table::load(const QString& path, const QString& indexField) const
+std::shared_ptr<const Table::Data> Table::load(const QString& path, const QString& indexField,
+                                               int rowCap) const
 {
     auto fail = [&](const QString& why) {
-        return Error(QStringLiteral("无法打开数据表 %1：%2").arg(QDir::toNativeSeparators(path), why));
+        return dataFileError(QStringLiteral("数据表"), QDir::toNativeSeparators(path), why);
     };
     const QString sqlTable = QFileInfo(path).completeBaseName();
     // The engine's reasons, in words the user reads.
@@ -97,6 +99,8 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return fail(QStringLiteral("文件正被其他程序独占"));
+        case SQLITE_INTERRUPT:
+            return fail(QStringLiteral("读取超过 %1 步仍未读完，已停止").arg(kStepBudget));
         default:
             if (detail.startsWith(u"no such table"))
                 return fail(
@@ -114,36 +118,103 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
     sqlite3_extended_result_codes(db.get(), 1);
     registerGbkCollation(db.get());
 
-    const QString sql =
-        QStringLiteral("SELECT * FROM %1 ORDER BY %2 COLLATE GBK").arg(quoted(sqlTable), quoted(indexField));
-    sqlite3_stmt* rawStmt = nullptr;
-    if (const int prc = sqlite3_prepare_v2(db.get(), sql.toUtf8().constData(), -1, &rawStmt, nullptr);
-        prc != SQLITE_OK)
-        throw engineFailure(db.get(), prc);
-    std::unique_ptr<sqlite3_stmt, FinalizeStmt> stmt(rawStmt);
+    // Every statement within the step budget: the engine asks every kEvery
+    // steps whether to go on.
+    constexpr int kEvery = 1000;
+    int asked = 0;
+    sqlite3_progress_handler(
+        db.get(), kEvery, [](void* n) { return ++*static_cast<int*>(n) > kStepBudget / kEvery ? 1 : 0; },
+        &asked);
+    // `sql` prepared, with `parameters` bound in order.
+    auto prepare = [&](const QString& sql, const QStringList& parameters) {
+        sqlite3_stmt* rawStmt = nullptr;
+        if (const int prc = sqlite3_prepare_v2(db.get(), sql.toUtf8().constData(), -1, &rawStmt, nullptr);
+            prc != SQLITE_OK)
+            throw engineFailure(db.get(), prc);
+        std::unique_ptr<sqlite3_stmt, FinalizeStmt> stmt(rawStmt);
+        for (int i = 0; i < int(parameters.size()); ++i) {
+            const QByteArray utf8 = parameters[i].toUtf8();
+            sqlite3_bind_text(stmt.get(), i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        return stmt;
+    };
+    // Each row of the statement to `row`, within the budget.
+    auto each = [&](sqlite3_stmt* stmt, auto&& row) {
+        asked = 0;
+        int step;
+        while ((step = sqlite3_step(stmt)) == SQLITE_ROW)
+            row(stmt);
+        if (step != SQLITE_DONE) throw engineFailure(db.get(), step);
+    };
+    auto run = [&](const QString& sql, const QStringList& parameters, auto&& row) {
+        each(prepare(sql, parameters).get(), row);
+    };
+    auto text = [](sqlite3_stmt* stmt, int c) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(stmt, c)) : QString();
+    };
 
+    // An ordinary table, nothing that computes: a view or a generated column
+    // could run for ever, a virtual table or a trigger is no part of our files.
+    QString kind;
+    run(QStringLiteral(
+            "SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE"),
+        {sqlTable}, [&](sqlite3_stmt* stmt) { kind = text(stmt, 0); });
+    if (kind.isEmpty())
+        throw fail(QStringLiteral("文件中没有数据表“%1”（文件是空的或不是本程序的数据表）").arg(sqlTable));
+    if (kind == u"view") throw fail(QStringLiteral("“%1”是视图，不是普通的数据表").arg(sqlTable));
+    if (kind != u"table") throw fail(QStringLiteral("“%1”是虚拟表，不是普通的数据表").arg(sqlTable));
+    QStringList computed, triggers;
+    run(QStringLiteral("SELECT name FROM pragma_table_xinfo(?1) WHERE hidden <> 0"), {sqlTable},
+        [&](sqlite3_stmt* stmt) { computed << text(stmt, 0); });
+    if (!computed.isEmpty())
+        throw fail(
+            QStringLiteral("字段“%1”是生成列，不是普通的字段").arg(computed.join(QStringLiteral("”“"))));
+    run(QStringLiteral(
+            "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE"),
+        {sqlTable}, [&](sqlite3_stmt* stmt) { triggers << text(stmt, 0); });
+    if (!triggers.isEmpty())
+        throw fail(QStringLiteral("数据表带有触发器“%1”").arg(triggers.join(QStringLiteral("”“"))));
+
+    // Counted before anything is read or sorted.
+    qint64 rows = 0;
+    run(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(sqlTable)), {},
+        [&](sqlite3_stmt* stmt) { rows = sqlite3_column_int64(stmt, 0); });
+    if (rows > rowCap) throw fail(QStringLiteral("有 %1 行，最多 %2 行").arg(rows).arg(rowCap));
+
+    const auto select = prepare(
+        QStringLiteral("SELECT * FROM %1 ORDER BY %2 COLLATE GBK").arg(quoted(sqlTable), quoted(indexField)),
+        {});
     auto data = std::make_shared<Data>();
-    const int n = sqlite3_column_count(stmt.get());
+    const int n = sqlite3_column_count(select.get());
     for (int c = 0; c < n; ++c)
-        data->columns << QString::fromUtf8(sqlite3_column_name(stmt.get(), c));
+        data->columns << QString::fromUtf8(sqlite3_column_name(select.get(), c));
     for (int c = 0; c < n && data->indexColumn < 0; ++c)
         if (data->columns[c].compare(indexField, Qt::CaseInsensitive) == 0) data->indexColumn = c;
     if (data->indexColumn < 0) throw fail(QStringLiteral("缺少索引字段“%1”").arg(indexField));
 
-    int step;
-    while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    each(select.get(), [&](sqlite3_stmt* stmt) {
         QStringList row;
         row.reserve(n);
         for (int c = 0; c < n; ++c) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), c));
-            row << (text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt.get(), c)) : QString());
+            if (const int bytes = sqlite3_column_bytes(stmt, c); bytes > kFieldCap) {
+                // The row by its place in index order, and by its key when that is short.
+                QString key;
+                if (c != data->indexColumn && sqlite3_column_bytes(stmt, data->indexColumn) <= 60)
+                    key = QStringLiteral("（%1）").arg(text(stmt, data->indexColumn));
+                throw fail(QStringLiteral("第 %1 行%2的字段“%3”有 %4 字节，最多 %5 字节")
+                               .arg(data->rows.size() + 1)
+                               .arg(key, data->columns[c])
+                               .arg(bytes)
+                               .arg(kFieldCap));
+            }
+            row << text(stmt, c);
         }
         // A seek finds the first of equal keys in index order.
         if (!data->rowOfKey.contains(row[data->indexColumn]))
             data->rowOfKey.insert(row[data->indexColumn], int(data->rows.size()));
         data->rows.push_back(std::move(row));
-    }
-    if (step != SQLITE_DONE) throw engineFailure(db.get(), step);
+    });
     return data;
 }
 

@@ -11,6 +11,15 @@ namespace platform {
 
 class Table;
 
+// What a table may hold and cost, past which it is refused whole.
+// Bytes in one field: the longest text of the tables is under 300 bytes.
+inline constexpr int kFieldCap = 64 * 1024;
+// Rows of a table, unless its opener says fewer: the course table has 2,903.
+inline constexpr int kTableRowCap = 100'000;
+// Steps of the database engine for one statement: reading and sorting a table
+// of kTableRowCap rows takes 1.2 million, the point table 6,000.
+inline constexpr int kStepBudget = 10'000'000;
+
 // One column of a table, as FieldByName gives it: reads the current row's text,
 // and in key-entry mode takes the search key of the index field.
 class Field {
@@ -34,16 +43,22 @@ private:
 // nobody changes the tables while it runs, so the snapshot answers every
 // operation exactly as the file would. Handles open at the same time on the same
 // unchanged file share one snapshot; each has its own current row.
-// SQLite is opened read-only and its one query names only the program's own
-// table and index field: nothing typed ever reaches SQL.
+// SQLite is opened read-only and its queries name only the program's own table
+// and index field: nothing typed ever reaches SQL. Only an ordinary table is
+// read (a view, a virtual table, a generated column or a trigger is damage),
+// every statement within kStepBudget steps, each field within kFieldCap bytes.
 class Table {
 public:
     // Opens `tableName` (a file in the directory that `alias` names; the table
     // inside has the file's base name) with `indexField` as its active index.
     // Raises Error when the file, the table or the index field is missing or the
-    // file is not a database, and when the path is not a regular file or is
-    // larger than any table of the program could be.
-    Table(const QString& alias, const QString& tableName, const QString& indexField);
+    // file is not a database, when the path is not a regular file or is
+    // larger than any table of the program could be, when the table is not an
+    // ordinary table, and when it holds more than `rowCap` rows or a field
+    // longer than kFieldCap bytes. The message names the file, the row and
+    // column where known, and what to do.
+    Table(const QString& alias, const QString& tableName, const QString& indexField,
+          int rowCap = kTableRowCap);
 
     // Key entry: setKey starts it with an empty key, assigning the index field's
     // text sets the key, gotoKey seeks the row whose key equals it exactly. Found:
@@ -73,7 +88,7 @@ private:
         std::vector<QStringList> rows; // in index order
         QHash<QString, int> rowOfKey;  // the first row of each key
     };
-    std::shared_ptr<const Data> load(const QString& path, const QString& indexField) const;
+    std::shared_ptr<const Data> load(const QString& path, const QString& indexField, int rowCap) const;
     std::shared_ptr<const Data> data_;
     int current_ = 0;
     bool eof_ = false;

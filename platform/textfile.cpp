@@ -30,7 +30,7 @@ QString decodeGbk(const QByteArray& bytes, const QString& file)
                (u < 0x20 && u != u'\n' && u != u'\r' && u != u'\t' && u != u'\f');
     });
     if (gbk.hasError() || foreign || text.contains(QChar::ReplacementCharacter))
-        throw Error(QStringLiteral("文件“%1”不是有效的 GBK 文本").arg(file));
+        throw dataFileError(QStringLiteral("文件"), file, QStringLiteral("不是有效的 GBK 文本"));
     return text;
 }
 

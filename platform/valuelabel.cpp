@@ -151,8 +151,14 @@ const ValueLabel::Shape& ValueLabel::shape() const
         const int kept = std::min<int>(capacity, int(all.size())) - 1;
         const int lastStart = kept > 0 ? all[size_t(kept)].first : 0;
         QString rest = t.mid(lastStart);
-        // Cut the rest down until it and the ellipsis fit on one line.
+        // Cut the rest down until it and the ellipsis fit on one line: first,
+        // halving, to the shortest start of it that is too wide alone (a long
+        // text measured once a character would take minutes), then one by one.
         int n = int(rest.size());
+        for (int fits = 0; fits + 1 < n;) {
+            const int mid = fits + (n - fits) / 2;
+            (fm.horizontalAdvance(rest.left(mid)) > w ? n : fits) = mid;
+        }
         while (n > 0 && fm.horizontalAdvance(rest.left(n) + kEllipsis) > w)
             --n;
         // Whitespace before the ellipsis reads as a gap: drop it.

@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/errorreport.h"
 #include "platform/form.h"
+#include "platform/limits.h"
 #include "platform/picture.h"
 #include "platform/shown.h"
 #include "platform/text.h"
@@ -127,10 +128,15 @@ FigureScales FigureScales::fromDataDirectory(const records::PointIndex& index)
     } catch (const platform::Error&) {
         return scales; // without the file, distances stay in pixels
     }
-    const QStringList lines = text.split(u'\n');
-    for (const QString& line : lines) {
+    QList<QStringView> lines;
+    try {
+        lines = platform::sourceLines(text, path);
+    } catch (const platform::Error&) {
+        return scales; // a file past the limits of a text source counts as none
+    }
+    for (const QStringView line : lines) {
         if (line.startsWith(u'#') || line.trimmed().isEmpty()) continue;
-        const QStringList f = line.split(u'\t');
+        const QStringList f = line.toString().split(u'\t');
         if (f.size() < 4) continue;
         bool okN = false, okCun = false;
         const int n = f[0].toInt(&okN);

@@ -8,7 +8,8 @@ QString AcupointRecord::text(Column column) const
 }
 
 AcupointTable::AcupointTable()
-    : table_(toQString(kAcupointAlias), toQString(kAcupointTable), toQString(columnName(Column::Name)))
+    : table_(toQString(kAcupointAlias), toQString(kAcupointTable), toQString(columnName(Column::Name)),
+             kAcupointRowCap)
 {
 }
 

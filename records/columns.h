@@ -53,5 +53,8 @@ constexpr std::u16string_view columnName(Column c)
 // The database file, its alias and its index field.
 inline constexpr std::u16string_view kAcupointAlias = u"PTS";
 inline constexpr std::u16string_view kAcupointTable = u"xwsjk.DB";
+// Rows the table may hold: the catalogue names 406 points, a few thousand is
+// ample, and every view and the search read them all.
+inline constexpr int kAcupointRowCap = 5000;
 
 } // namespace records

@@ -100,30 +100,58 @@ PointIndex PointIndex::fromTable()
     return PointIndex(std::move(points));
 }
 
-std::shared_ptr<const PointIndex> PointIndex::shared()
+namespace {
+
+// The index of the table file as it is now, or why there is none.
+struct Cached {
+    QString path;
+    qint64 size = -1;
+    QDateTime changed;
+    std::shared_ptr<const PointIndex> index;
+    QString error;
+};
+
+Cached& cachedIndex()
 {
     // Keyed by the table file as it is now, so a test that points the program at
     // another table, or a table rebuilt under a running program, is read afresh.
-    struct Cached {
-        QString path;
-        qint64 size = -1;
-        QDateTime changed;
-        std::shared_ptr<const PointIndex> index;
-    };
     static Cached cached;
     const QString dir = platform::dataDirectory();
-    if (dir.isEmpty()) return nullptr;
+    if (dir.isEmpty()) {
+        cached = {};
+        try {
+            platform::aliasDirectory(platform::toQString(kAcupointAlias)); // says where it should be
+        } catch (const platform::Error& e) {
+            cached.error = e.message();
+        }
+        return cached;
+    }
     const QFileInfo file(QDir(dir).filePath(platform::toQString(kAcupointTable)));
     if (file.absoluteFilePath() == cached.path && file.size() == cached.size &&
         file.lastModified() == cached.changed)
-        return cached.index;
-    cached = {file.absoluteFilePath(), file.size(), file.lastModified(), nullptr};
+        return cached;
+    cached = {file.absoluteFilePath(), file.size(), file.lastModified(), nullptr, {}};
     try {
-        cached.index = std::make_shared<const PointIndex>(fromTable());
-    } catch (const platform::Error&) {
+        cached.index = std::make_shared<const PointIndex>(PointIndex::fromTable());
+    } catch (const platform::Error& e) {
         // No pinyin or codes, or no table at all: the additions stay quiet and the
         // views go on as their own handles let them.
+        cached.error = e.message();
     }
+    return cached;
+}
+
+} // namespace
+
+std::shared_ptr<const PointIndex> PointIndex::shared()
+{
+    return cachedIndex().index;
+}
+
+std::shared_ptr<const PointIndex> PointIndex::required()
+{
+    const Cached& cached = cachedIndex();
+    if (!cached.index) throw platform::Error(cached.error);
     return cached.index;
 }
 
@@ -195,8 +223,16 @@ QString PointIndex::cardHtml(const Point& p, QString (*show)(const QString&))
     for (Column c : {Column::Meridian, Column::Location, Column::Indications, Column::Technique,
                      Column::Category, Column::Notes})
         html += QStringLiteral("<tr><td width='12%' valign='top'><b>%1</b></td><td>%2</td></tr>")
-                    .arg(as(platform::toQString(columnName(c))), as(p.text(c)));
+                    .arg(as(platform::toQString(columnName(c))), as(cardText(p.text(c))));
     return html + QStringLiteral("</table>");
+}
+
+QString PointIndex::cardText(const QString& text)
+{
+    if (text.size() <= kCardFieldCap) return text;
+    const qsizetype cut = kCardFieldCap - (text[kCardFieldCap - 1].isHighSurrogate() ? 1 : 0);
+    return text.left(cut) +
+           QStringLiteral("……（以下从略：全文 %1 字，这里只印前 %2 字）").arg(text.size()).arg(cut);
 }
 
 int PointIndex::Point::figure() const

@@ -46,6 +46,9 @@ public:
     // again when the table file changes; nullptr when the table has no pinyin or
     // codes (or cannot be read), in which case the additions stay quiet.
     static std::shared_ptr<const PointIndex> shared();
+    // The same, or raises the error that kept the table from being read (it
+    // names the file and what is wrong), for those that cannot do without it.
+    static std::shared_ptr<const PointIndex> required();
 
     // The best candidates for `typed`: exact matches first, then those that
     // begin with it, then those that contain it; at most `limit`.
@@ -64,8 +67,15 @@ public:
     // "复制全部" copies.
     // `show` gives each text as shown (the script's forms); by default as stored.
     static QString card(const Point& p, QString (*show)(const QString&) = nullptr);
-    // The same as HTML: the head as a heading, the fields as a table.
+    // The same as HTML: the head as a heading, the fields as a table, each
+    // field as cardText gives it.
     static QString cardHtml(const Point& p, QString (*show)(const QString&) = nullptr);
+    // One field as a printed card holds it: cut after kCardFieldCap characters,
+    // with a note saying so.
+    static QString cardText(const QString& text);
+    // About three quarters of an A4 page at 10.5 points, so a field never
+    // outgrows its page (a longer one can stall the layout of print and PDF).
+    static constexpr qsizetype kCardFieldCap = 1500;
     // "zú sān lǐ" -> "zúsānlǐ"
     static QString joinedPinyin(const QString& pinyin);
 

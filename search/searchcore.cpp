@@ -3,6 +3,7 @@
 #include "platform/datadir.h"
 #include "platform/datafile.h"
 #include "platform/error.h"
+#include "platform/limits.h"
 
 #include <QDir>
 
@@ -40,14 +41,13 @@ bool isLatin(const QString& s)
 Synonyms Synonyms::parse(const QString& text, const QString& file)
 {
     Synonyms s;
-    const QStringList lines = text.split(u'\n');
+    const QList<QStringView> lines = platform::sourceLines(text, file);
     bool header = false;
+    QHash<QString, qsizetype> reach; // the words each word finds, its own groups together
     for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
+        const QString line = lines[i].toString();
         if (line.isEmpty() || line.startsWith(u'#')) continue;
-        auto fail = [&](const QString& why) {
-            return platform::Error(QStringLiteral("%1 第 %2 行：%3").arg(file).arg(i + 1).arg(why));
-        };
+        auto fail = [&](const QString& why) { return platform::LineError(file, i + 1, why); };
         const QStringList columns = line.split(u'\t');
         if (!header) {
             if (columns != QStringList{QStringLiteral("规范词"), QStringLiteral("同义词")})
@@ -58,10 +58,17 @@ Synonyms Synonyms::parse(const QString& text, const QString& file)
         if (columns.size() != 2) throw fail(QStringLiteral("应有两列"));
         QStringList group{columns[0]};
         group += columns[1].split(u'、');
+        platform::checkGroupSize(group.size(), file, i + 1);
         for (const QString& word : group) {
             if (word.isEmpty() || std::any_of(word.begin(), word.end(), [](QChar c) { return c.isSpace(); }))
                 throw fail(QStringLiteral("有空词或词内有空白"));
             if (group.count(word) > 1) throw fail(QStringLiteral("“%1”在同一行出现两次").arg(word));
+            // A word in many groups finds them all: together no more than one group may hold.
+            if ((reach[word] += group.size()) > platform::kGroupCap)
+                throw fail(QStringLiteral("“%1”所在的各组共有 %2 个词，最多 %3 个")
+                               .arg(word)
+                               .arg(reach[word])
+                               .arg(platform::kGroupCap));
         }
         const int g = int(s.groups_.size());
         for (const QString& word : group)
@@ -75,9 +82,15 @@ Synonyms Synonyms::parse(const QString& text, const QString& file)
 Synonyms Synonyms::fromDataDirectory()
 {
     const QString path = QDir(platform::dataDirectory()).filePath(kSynonymsFile);
-    return parse(
-        QString::fromUtf8(platform::readDataFile(path, platform::kTextCap, QStringLiteral("同义词表"))),
-        kSynonymsFile);
+    const QString what = QStringLiteral("同义词表");
+    const QString text = QString::fromUtf8(platform::readDataFile(path, platform::kTextCap, what));
+    try {
+        return parse(text, kSynonymsFile);
+    } catch (const platform::LineError& e) {
+        throw platform::dataFileError(what, path, QStringLiteral("第 %1 行：%2").arg(e.line()).arg(e.why()));
+    } catch (const platform::Error&) {
+        throw platform::dataFileError(what, path, QStringLiteral("没有表头"));
+    }
 }
 
 QStringList Synonyms::othersOf(const QString& word) const

@@ -17,9 +17,12 @@ namespace search {
 class Synonyms {
 public:
     Synonyms() = default;
-    // Raises platform::Error naming the file and line of anything malformed.
+    // Raises platform::Error naming the file and line of anything malformed or
+    // past the limits of a text source (platform/limits.h): a line too long, a
+    // group too large, a word whose groups hold too many words together.
     static Synonyms parse(const QString& text, const QString& file);
-    // Reads the table from the data directory (see kSynonymsFile).
+    // Reads the table from the data directory (see kSynonymsFile); raises
+    // platform::dataFileError.
     static Synonyms fromDataDirectory();
 
     // The other words of every group that holds `word`, standard terms first.

@@ -5,13 +5,18 @@
 #include "course/courseview.h"
 #include "platform/datadir.h"
 #include "platform/errorreport.h"
+#include "platform/gbk.h"
 #include "platform/help.h"
 #include "platform/manifest.h"
 #include "platform/text.h"
+#include "records/pointindex.h"
 #include "testsupport.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextStream>
 #include <QtEndian>
@@ -21,8 +26,10 @@
 #include <cstdio>
 #include <thread>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -567,11 +574,283 @@ private slots:
     }
 };
 
+namespace {
+
+// Runs `sql` on the database `path`, its GBK index kept.
+bool alter(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+              platform::registerGbkCollation(db) == SQLITE_OK &&
+              sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+    return sqlite3_close(db) == SQLITE_OK && ok;
+}
+
+} // namespace
+
+// Extreme data: a copy of the program beside a copy of its data (bin/ and
+// share/mingzhen/, as installed), one file at a time made extreme and the
+// manifest written again to match it, so that only the readers' own limits
+// stand in the way. Each case runs in a process of its own, through the
+// command line, the windows' start-up or the help viewer, where a hang meets
+// the time limit and a crash the exit status; it must end with a message that
+// names the file and what is wrong.
+class TestExtremeData : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir root_;
+    QStringList touched_; // files to put back after the case
+    QString data(const QString& file = {}) const
+    {
+        return root_.filePath(QStringLiteral("share/mingzhen/") + file);
+    }
+
+    enum Make {
+        PointView,
+        PointVirtual,
+        PointTrigger,
+        GeneratedColumn,
+        ManyPoints,
+        LargePointTable,
+        LongField,
+        FieldAtTheLimit,
+        ManyCourseRows,
+        CourseView,
+        DeepTables,
+        DeepDivisions,
+        FifoPicture,
+        LargeSynonymGroup
+    };
+
+    bool make(Make m)
+    {
+        auto html = [this](const QByteArray& page) {
+            touched_ << QStringLiteral("qmhelp.hlp");
+            QFile f(data(QStringLiteral("qmhelp.hlp")));
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(page) == page.size();
+        };
+        const QString points = data(QStringLiteral("xwsjk.DB")), course = data(QStringLiteral("jlzxxj.db"));
+        touched_ << QStringLiteral("xwsjk.DB") << QStringLiteral("jlzxxj.db");
+        switch (m) {
+        case PointView:
+            return alter(points, "ALTER TABLE xwsjk RENAME TO t; CREATE VIEW xwsjk AS WITH RECURSIVE "
+                                 "r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT t.* FROM t, r");
+        case PointVirtual:
+            return alter(points, "DROP TABLE xwsjk; CREATE VIRTUAL TABLE xwsjk USING fts5(穴名, 定位)");
+        case PointTrigger:
+            return alter(points, "CREATE TRIGGER 改动 AFTER UPDATE ON xwsjk BEGIN SELECT 1; END");
+        case GeneratedColumn: // megabytes in every row
+            return alter(points, "ALTER TABLE xwsjk ADD COLUMN g TEXT "
+                                 "GENERATED ALWAYS AS (printf('%.*c', 8000000, 'x')) VIRTUAL");
+        case ManyPoints:
+            return alter(points,
+                         "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 70000) "
+                         "INSERT INTO xwsjk SELECT 'x' || n, '', '', '', '', '', '', '', '', '', '', '', "
+                         "'', '' FROM r");
+        case LargePointTable: {
+            QFile f(points); // 120 MB without writing them: the file's end moved
+            return f.resize(qint64(120) << 20);
+        }
+        case LongField: // 1 MB and not one place to break a line
+            return alter(points, "UPDATE xwsjk SET 主治 = printf('%.*c', 1048576, 'x') WHERE 穴名 = '合谷'");
+        case FieldAtTheLimit: // as long as a field may be, again not one place to break a line
+            return alter(points, "UPDATE xwsjk SET 主治 = printf('%.*c', 65536, 'x') WHERE 穴名 = '合谷'");
+        case ManyCourseRows:
+            return alter(course,
+                         "DROP INDEX jlzxxj_xh; WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL "
+                         "SELECT n + 1 FROM r WHERE n < 1000000) INSERT INTO jlzxxj (xh) SELECT n FROM r");
+        case CourseView:
+            return alter(course, "ALTER TABLE jlzxxj RENAME TO t; CREATE VIEW jlzxxj AS WITH RECURSIVE "
+                                 "r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT t.* FROM t, r");
+        case DeepTables:
+            return html("<p>帮助</p>" + QByteArray("<table><tr><td>").repeated(3000) + "深" +
+                        QByteArray("</td></tr></table>").repeated(3000));
+        case DeepDivisions:
+            return html("<p>帮助</p>" + QByteArray("<div>").repeated(20000) + "深" +
+                        QByteArray("</div>").repeated(20000));
+        case FifoPicture:
+            touched_ << QStringLiteral("bild.png");
+            return html("<p>帮助</p><img src=\"bild.png\">") &&
+                   ::mkfifo(QFile::encodeName(data(QStringLiteral("bild.png"))).constData(), 0600) == 0;
+        case LargeSynonymGroup: {
+            touched_ << QStringLiteral("synonyms.tsv");
+            QStringList words;
+            for (int i = 0; i < 60000; ++i)
+                words << QStringLiteral("词%1").arg(i);
+            QFile f(data(QStringLiteral("synonyms.tsv")));
+            return f.open(QIODevice::Append) &&
+                   f.write((QStringLiteral("头痛\t") + words.join(u'、') + u'\n').toUtf8()) > 0;
+        }
+        }
+        return false;
+    }
+
+    // Runs mingzhen with `run` as its arguments, or hostile-run ("windows" or
+    // "help", on the data, and any arguments after it); false when it does not end within a limit far
+    // beyond the moment each case takes (a guard against a hang).
+    bool ends(QProcess& p, const QStringList& run)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(root_.filePath(QStringLiteral("out")));
+        if (run.front().startsWith(u'-'))
+            p.start(root_.filePath(QStringLiteral("bin/mingzhen")), run);
+        else
+            p.start(QStringLiteral(MZ_BIN_DIR "/hostile-run"), QStringList{run.front(), data()} + run.mid(1));
+        QElapsedTimer clock;
+        clock.start();
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return false;
+        }
+        qInfo("%s: %lld ms", QTest::currentDataTag() ? QTest::currentDataTag() : QTest::currentTestFunction(),
+              clock.elapsed());
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir(root_.path()).mkpath(QStringLiteral("bin")));
+        QVERIFY(QDir(root_.path()).mkpath(QStringLiteral("share/mingzhen")));
+        QVERIFY(QDir(root_.path()).mkpath(QStringLiteral("out")));
+        // The program finds its data beside its own folder: a link to it, or a copy.
+        const QByteArray program = QFile::encodeName(QStringLiteral(MZ_BIN_DIR "/mingzhen"));
+        const QString copy = root_.filePath(QStringLiteral("bin/mingzhen"));
+        QVERIFY(::link(program.constData(), QFile::encodeName(copy).constData()) == 0 ||
+                QFile::copy(QString::fromLocal8Bit(program), copy));
+        QDirIterator it(QStringLiteral(MZ_DATA_DIR), QDir::Files);
+        while (it.hasNext()) {
+            it.next();
+            QVERIFY(QFile::copy(it.filePath(), data(it.fileName())));
+        }
+    }
+    void cleanup()
+    {
+        for (const QString& file : std::as_const(touched_)) {
+            QFile::remove(data(file));
+            const QString original = QDir(QStringLiteral(MZ_DATA_DIR)).filePath(file);
+            if (QFile::exists(original)) QVERIFY(QFile::copy(original, data(file)));
+        }
+        touched_.clear();
+    }
+
+    void endsSayingWhichFileAndWhy_data()
+    {
+        QTest::addColumn<int>("make");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("run"); // mingzhen's arguments, or "windows" or "help"
+        QTest::addColumn<int>("code");        // a command or the start-up fails, the help viewer goes on
+        QTest::addColumn<QString>("says");
+        const QStringList show{QStringLiteral("--show"), QStringLiteral("合谷")};
+        const QStringList search{QStringLiteral("--search"), QStringLiteral("头痛")};
+        const QStringList pdf{QStringLiteral("--pdf"), QStringLiteral("卡片.pdf"), QStringLiteral("合谷")};
+        const QStringList windows{QStringLiteral("windows")}, help{QStringLiteral("help")};
+        const QString xwsjk = QStringLiteral("xwsjk.DB"), jlzxxj = QStringLiteral("jlzxxj.db");
+        const QString page = QStringLiteral("qmhelp.hlp");
+        QTest::newRow("point table a recursive view: --show")
+            << int(PointView) << xwsjk << show << 1 << "“xwsjk”是视图";
+        QTest::newRow("point table a recursive view: windows")
+            << int(PointView) << xwsjk << windows << 1 << "“xwsjk”是视图";
+        QTest::newRow("point table a virtual table: --show")
+            << int(PointVirtual) << xwsjk << show << 1 << "“xwsjk”是虚拟表";
+        QTest::newRow("a trigger on the point table: --show")
+            << int(PointTrigger) << xwsjk << show << 1 << "触发器“改动”";
+        QTest::newRow("a generated column of megabytes: --search")
+            << int(GeneratedColumn) << xwsjk << search << 1 << "字段“g”是生成列";
+        QTest::newRow("a generated column of megabytes: windows")
+            << int(GeneratedColumn) << xwsjk << windows << 1 << "字段“g”是生成列";
+        QTest::newRow("70,000 points: --search")
+            << int(ManyPoints) << xwsjk << search << 1 << "有 70406 行，最多 5000 行";
+        QTest::newRow("70,000 points: windows")
+            << int(ManyPoints) << xwsjk << windows << 1 << "有 70406 行，最多 5000 行";
+        QTest::newRow("a point table of 120 MB: --pdf")
+            << int(LargePointTable) << xwsjk << pdf << 1 << "文件过大";
+        QTest::newRow("a point table of 120 MB: windows")
+            << int(LargePointTable) << xwsjk << windows << 1 << "文件过大";
+        QTest::newRow("a field of 1 MB: --pdf")
+            << int(LongField) << xwsjk << pdf << 1 << "（合谷）的字段“主治”有 1048576 字节，最多 65536 字节";
+        QTest::newRow("a field of 1 MB: windows") << int(LongField) << xwsjk << windows << 1
+                                                  << "（合谷）的字段“主治”有 1048576 字节，最多 65536 字节";
+        QTest::newRow("1,000,000 course rows: windows")
+            << int(ManyCourseRows) << jlzxxj << windows << 1 << "文件过大";
+        QTest::newRow("course table a recursive view: windows")
+            << int(CourseView) << jlzxxj << windows << 1 << "“jlzxxj”是视图";
+        QTest::newRow("3,000 nested tables: help")
+            << int(DeepTables) << page << help << 0 << "嵌套超过 32 层";
+        QTest::newRow("20,000 nested divisions: help")
+            << int(DeepDivisions) << page << help << 0 << "文件过大";
+        QTest::newRow("a FIFO as the help's picture: help")
+            << int(FifoPicture) << QStringLiteral("bild.png") << help << 0 << "不是普通文件";
+        QTest::newRow("a synonym group of 60,000 words: --search")
+            << int(LargeSynonymGroup) << QStringLiteral("synonyms.tsv") << search << 0
+            << "个字符，最多 4096 个";
+    }
+    void endsSayingWhichFileAndWhy()
+    {
+        QFETCH(int, make);
+        QFETCH(QString, file);
+        QFETCH(QStringList, run);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        QVERIFY(this->make(Make(make)));
+        platform::writeManifest(data()); // the start-up check stays quiet
+        QProcess p;
+        QVERIFY2(ends(p, run), "no end within 60 s");
+        const QString said =
+            QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), code);
+        QVERIFY2(said.contains(file) && said.contains(says), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("请重新安装本程序")), qPrintable(said));
+    }
+
+    // A field as long as a field may be: the windows show its start, ending in
+    // "…"; print and PDF cut it to what a page holds, with a note, and the rest
+    // of the card as it is.
+    void aFieldAtTheLimitIsShownShortAndPrintedCut()
+    {
+        QVERIFY(make(FieldAtTheLimit));
+        platform::writeManifest(data());
+        QProcess windows;
+        QVERIFY2(ends(windows, {QStringLiteral("windows"), QStringLiteral("合谷")}), "no end within 60 s");
+        QCOMPARE(windows.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(windows.exitCode(), 0);
+        // One line in the name query, as many as the atlas's field holds.
+        const QStringList lines =
+            QString::fromUtf8(windows.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 2, qPrintable(lines.join(u'\n')));
+        for (const QString& line : lines)
+            QVERIFY2(line.startsWith(u'x') && line.size() < 200, qPrintable(line));
+        QVERIFY(lines.front().endsWith(u'…') && lines.back().endsWith(u'…'));
+
+        const QString pdf = root_.filePath(QStringLiteral("out/长.pdf"));
+        QProcess p;
+        QVERIFY2(ends(p, {QStringLiteral("--pdf"), pdf, QStringLiteral("合谷")}), "no end within 60 s");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString printed =
+            QString::fromUtf8(text.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+        QCOMPARE(printed.count(u'x'), records::PointIndex::kCardFieldCap);
+        QVERIFY2(printed.contains(QStringLiteral("以下从略：全文65536字，这里只印前1500字")),
+                 qPrintable(printed.right(200)));
+        QVERIFY(printed.contains(QStringLiteral("手阳明大肠经")));
+    }
+};
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     TestRobustness a;
     TestHostileFiles b;
-    return QTest::qExec(&a, argc, argv) | QTest::qExec(&b, argc, argv);
+    TestExtremeData c;
+    return QTest::qExec(&a, argc, argv) | QTest::qExec(&b, argc, argv) | QTest::qExec(&c, argc, argv);
 }
 #include "tst_robustness.moc"

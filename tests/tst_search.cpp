@@ -159,6 +159,20 @@ private slots:
                                            << "空白";
         QTest::newRow("twice in a line") << "规范词\t同义词\n头痛\t头疼、头疼\n"
                                          << "两次";
+        // The limits of every text source.
+        QStringList words;
+        for (int i = 0; i < 64; ++i)
+            words << QStringLiteral("词%1").arg(i);
+        QTest::newRow("a group of 65 words")
+            << QStringLiteral("规范词\t同义词\n头痛\t%1\n").arg(words.join(u'、'))
+            << "一组有 65 个词，最多 64 个";
+        QTest::newRow("a word in groups of 66 words together")
+            << QStringLiteral("规范词\t同义词\n头痛\t%1\n头痛\t%2\n")
+                   .arg(words.mid(0, 32).join(u'、'), words.mid(32).join(u'、'))
+            << "第 3 行：“头痛”所在的各组共有 66 个词";
+        QTest::newRow("a line of 4097 characters")
+            << QStringLiteral("规范词\t同义词\n头痛\t%1\n").arg(QString(4094, u'疼'))
+            << "第 2 行：这一行有 4097 个字符";
     }
     void synonymsAreParsedStrictly()
     {

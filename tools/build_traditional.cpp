@@ -15,6 +15,7 @@
 // reverse forms let a name or word typed in traditional characters be found.
 #include "acupointsources.h"
 #include "meridians/catalogue.h"
+#include "platform/limits.h"
 #include "platform/text.h"
 #include "records/columns.h"
 
@@ -157,7 +158,8 @@ int main(int argc, char* argv[])
             const QString text = tools::readUtf8File(args[1]);
             bool header = false;
             int lineNo = 0;
-            for (const QString& line : text.split(u'\n')) {
+            for (const QStringView view : platform::sourceLines(text, args[1])) {
+                const QString line = view.toString();
                 ++lineNo;
                 if (line.isEmpty() || line.startsWith(u'#')) continue;
                 const QStringList f = line.split(u'\t');
@@ -268,7 +270,16 @@ int main(int argc, char* argv[])
         QString outTexts = QStringLiteral("# 简繁对照表（穴位各栏、经络走向、帮助）：由构建生成，请勿手改。\n"
                                           "# 字段：类别（s）、简体、臺灣、香港。\n");
         auto line = [&](QString& to, QChar kind, const QString& a, const QString& b, const QString& c) {
-            to += kind + u'\t' + escaped(a) + u'\t' + escaped(b) + u'\t' + escaped(c) + u'\n';
+            const QString written = kind + u'\t' + escaped(a) + u'\t' + escaped(b) + u'\t' + escaped(c);
+            // No longer than the program reads.
+            if (written.size() > platform::kTextLineCap)
+                throw tools::SourceError(
+                    QStringLiteral("the text beginning “%1” takes %2 characters in the table, "
+                                   "more than the %3 a line may hold")
+                        .arg(a.left(20))
+                        .arg(written.size())
+                        .arg(platform::kTextLineCap));
+            to += written + u'\n';
         };
         // Every text, also one that stays as it is (足三里): else the program
         // would convert it character by character (足三裡).
