@@ -47,8 +47,11 @@ public:
     void showInAtlas(const QString& name) const;
     void showInPage(const QString& name) const;
     void showInNameQuery(const QString& name) const;
-    // The atlas on figure n with these points marked.
+    // The atlas on figure n with these points marked. Every view that marks
+    // points on the body comes through here.
     void showOnFigure(int figure, const QStringList& names) const;
+    // The window 病证配穴 with this condition shown.
+    void showTreatment(const QString& condition) const;
     // The three jumps for `name` as menu items (nothing for a name that is no
     // point).
     void addJumps(QMenu* menu, const QString& name) const;

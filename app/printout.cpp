@@ -3,6 +3,7 @@
 #include "atlas/atlasview.h"
 #include "atlas/figures.h"
 #include "atlas/searchmarks.h"
+#include "conditions/conditionview.h"
 #include "meridians/pageview.h"
 #include "platform/datadir.h"
 #include "platform/error.h"
@@ -146,7 +147,8 @@ Printout cards(const QStringList& names)
 bool prints(const QWidget* view)
 {
     return qobject_cast<const records::TForm2*>(view) || qobject_cast<const meridians::MeridianPageView*>(view) ||
-           qobject_cast<const atlas::TForm18*>(view) || qobject_cast<const search::SearchView*>(view);
+           qobject_cast<const atlas::TForm18*>(view) || qobject_cast<const search::SearchView*>(view) ||
+           qobject_cast<const conditions::ConditionView*>(view);
 }
 
 Printout printoutOf(QWidget* view)
@@ -182,6 +184,10 @@ Printout printoutOf(QWidget* view)
                 out.html += cardHtml(name);
             }
         }
+    } else if (auto* treatment = qobject_cast<conditions::ConditionView*>(view)) {
+        // The treatment shown, as a one-page handout.
+        out.title = treatment->handoutTitle();
+        out.html = treatment->handoutHtml();
     } else if (auto* search = qobject_cast<search::SearchView*>(view)) {
         const search::Result& result = search->currentResult();
         if (!result.hits.empty()) {

@@ -29,7 +29,7 @@ QImage markedFigure(int figure, const std::vector<QPoint>& centres);
 // raises platform::Error naming a point that does not exist.
 Printout cards(const QStringList& names);
 // Whether a window has something of its kind to print: the name query, the
-// meridian pages, the atlas and the search.
+// meridian pages, the atlas, the search and the treatments of conditions.
 bool prints(const QWidget* view);
 // What a window prints, or an empty printout for one that prints nothing now.
 Printout printoutOf(QWidget* view);

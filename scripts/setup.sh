@@ -16,6 +16,7 @@ packages=(
   desktop-file-utils appstream               # checks of the desktop entry and metainfo
   lintian devscripts                         # checks of the package (devscripts: hardening-check)
   poppler-utils                              # pdftotext and pdfimages, to read the PDFs the tests write
+  golang-github-mozillazg-go-pinyin-dev      # readings of the characters, read at build time for the search
 )
 
 missing=()

@@ -265,6 +265,21 @@ SearchView::SearchView(Jumps jumps) : jumps_(std::move(jumps))
     status_->setTextFormat(Qt::PlainText);
     layout->addWidget(status_);
 
+    // The treatment of a condition the query names: its points lead to their
+    // rows, its name to the window 病证配穴.
+    treatment_ = new QLabel;
+    treatment_->setObjectName(QStringLiteral("SearchTreatment"));
+    treatment_->setWordWrap(true);
+    treatment_->setTextFormat(Qt::RichText);
+    treatment_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    treatment_->setFrameShape(QFrame::StyledPanel);
+    treatment_->setMargin(4);
+    treatment_->setFont(platform::mixedFont(treatment_->font()));
+    treatment_->hide();
+    connect(treatment_, &QLabel::linkActivated, this,
+            [this](const QString& link) { platform::guarded([&] { linkActivated(link); }); });
+    layout->addWidget(treatment_);
+
     auto* split = new QSplitter(Qt::Horizontal);
     results_ = new QListView;
     results_->setObjectName(QStringLiteral("SearchResults"));
@@ -368,7 +383,11 @@ const Searcher* SearchView::searcher()
         } catch (const platform::Error& e) {
             synonymsNote_ = QStringLiteral("（同义词表无法读取，只按原词检索：%1）").arg(e.message());
         }
-        searcher_.emplace(index, std::move(synonyms));
+        QStringList problems;
+        Lists lists = Lists::fromDataDirectory(&problems);
+        for (const QString& p : problems)
+            synonymsNote_ += QStringLiteral("（检索资料不全，照常检索：%1）").arg(p);
+        searcher_.emplace(index, std::move(synonyms), std::move(lists));
     }
     return searcher_ ? &*searcher_ : nullptr;
 }
@@ -382,8 +401,8 @@ void SearchView::update(const QString& text)
 {
     const Searcher* s = searcher();
     model_.setResult(nullptr);
-    // Terms typed in traditional characters search as their simplified forms.
-    result_ = s ? s->search(platform::simplifiedOf(text)) : Result{};
+    // Terms typed in traditional characters are read as such, term by term.
+    result_ = s ? s->search(text) : Result{};
     model_.setResult(&result_);
     figures_->clear();
     QString status;
@@ -395,7 +414,12 @@ void SearchView::update(const QString& text)
         status = shown(QStringLiteral("找到 %1 个穴位。")).arg(result_.hits.size());
     for (const auto& [term, others] : result_.added)
         status += shown(QStringLiteral("“%1”同时查找：%2。")).arg(shown(term), shown(others.join(u'、')));
+    // How the terms were read, what is excluded, and the nearest words to a
+    // term that found nothing; the treatments go above the results.
+    for (const QString& note : notesOf(result_, false))
+        status += shown(note);
     status_->setText(status + shown(synonymsNote_));
+    showTreatment();
     for (const auto& [n, names] : figuresOf(result_.hits)) {
         const atlas::AtlasFigure& f = atlas::kAtlasFigureTable[size_t(n - 1)];
         auto* item = new QListWidgetItem(QStringLiteral("%1 %2（%3）")
@@ -451,6 +475,65 @@ void SearchView::showDetail(const Hit* hit)
         html += QStringLiteral("<p><b>%1</b>：%2</p>")
                     .arg(shown(fieldName(c)), marked(shown(p.text(c)), shownWords));
     detail_->setHtml(html);
+}
+
+void SearchView::showTreatment()
+{
+    if (result_.conditions.empty() || !searcher_) {
+        treatment_->hide();
+        treatment_->clear();
+        return;
+    }
+    const auto& treatments = *searcher_->lists().treatments;
+    const records::PointIndex& index = searcher_->index();
+    // A written name as a link to its row when it is one point of the table.
+    auto point = [&](const QString& written) {
+        const QStringList points = treatments.pointsOf(written, index);
+        if (points.size() != 1) return escaped(shown(written));
+        return QStringLiteral("<a href='point:%1'>%2</a>").arg(escaped(points.front()), escaped(shown(written)));
+    };
+    auto line = [&](const conditions::PointLine& l) {
+        QStringList names;
+        for (const QString& w : l.points)
+            names << point(w);
+        return (l.label.isEmpty() ? QString() : escaped(shown(l.label)) + QStringLiteral("：")) +
+               names.join(QStringLiteral("、"));
+    };
+    QStringList parts;
+    for (const conditions::Condition* c : result_.conditions) {
+        QStringList main, added;
+        for (const conditions::PointLine& l : c->main)
+            main << line(l);
+        for (const conditions::PointLine& l : c->added)
+            added << line(l);
+        QString html = QStringLiteral("<b>%1</b>（%2）　%3%4")
+                           .arg(escaped(shown(c->name)), escaped(shown(c->department)),
+                                shown(QStringLiteral("<b>主穴</b> ")), main.join(QStringLiteral("；")));
+        if (!added.isEmpty())
+            html += shown(QStringLiteral("　<b>配穴</b> ")) + added.join(QStringLiteral("；"));
+        html += QStringLiteral("　<a href='condition:%1'>%2</a>")
+                    .arg(escaped(c->name), escaped(shown(QStringLiteral("病证配穴（操作、方义）…"))));
+        parts << html;
+    }
+    treatment_->setText(parts.join(QStringLiteral("<br>")));
+    treatment_->show();
+}
+
+void SearchView::linkActivated(const QString& link)
+{
+    if (link.startsWith(QStringLiteral("condition:"))) {
+        if (jumps_.treatment) jumps_.treatment(link.mid(10));
+        return;
+    }
+    // A point of the treatment: its row, when the results hold it.
+    const QString name = link.mid(6);
+    for (int row = 0; row < model_.rowCount(); ++row)
+        if (model_.hit(row)->point->name() == name) {
+            choose(row);
+            results_->scrollTo(model_.index(row));
+            results_->setFocus();
+            return;
+        }
 }
 
 void SearchView::jump(const std::function<void(const QString&)>& to)
