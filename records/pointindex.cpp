@@ -78,6 +78,8 @@ PointIndex::PointIndex(std::vector<Point> points) : points_(std::move(points))
     }
     std::stable_sort(points_.begin(), points_.end(),
                      [](const Point& a, const Point& b) { return a.order < b.order; });
+    for (size_t i = 0; i < points_.size(); ++i)
+        byName_.insert(points_[i].name(), int(i));
 }
 
 QString PointIndex::standardCodeKey(const QString& key)
@@ -216,9 +218,8 @@ std::vector<const PointIndex::Point*> PointIndex::candidates(const QString& type
 
 const PointIndex::Point* PointIndex::find(const QString& name) const
 {
-    for (const Point& p : points_)
-        if (p.name() == name) return &p;
-    return nullptr;
+    const auto it = byName_.constFind(name);
+    return it == byName_.cend() ? nullptr : &points_[size_t(*it)];
 }
 
 const PointIndex::Point* PointIndex::byCodeOrPinyin(const QString& typed) const
@@ -257,6 +258,8 @@ const PointIndex::Point* PointIndex::byAlias(const QString& typed) const
     // ends in 穴 (腰痛穴) is found by its own name first.
     if (typed.size() > 2 && typed.endsWith(u'穴'))
         if (const Point* p = named(typed.chopped(1))) return p;
+    // Codes and pinyin are written in Latin letters.
+    if (std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() >= 0x2E80; })) return nullptr;
     return byCodeOrPinyin(typed);
 }
 

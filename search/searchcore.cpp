@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
 
 namespace search {
 
@@ -178,6 +179,10 @@ Searcher::Searcher(std::shared_ptr<const PointIndex> index, Synonyms synonyms, L
     const auto& points = index_->points();
     for (size_t p = 0; p < points.size(); ++p) {
         pointAt_.insert(points[p].name(), int(p));
+        for (QChar c : points[p].name()) {
+            std::vector<int>& list = namesWith_[c.unicode()];
+            if (list.empty() || list.back() != int(p)) list.push_back(int(p));
+        }
         for (size_t f = 0; f < std::size(kTextFields); ++f) {
             const QString& text = points[p].text(kTextFields[f].column);
             for (qsizetype i = 0; i < text.size() && i <= 0xffff; ++i)
@@ -221,6 +226,10 @@ Searcher::Searcher(std::shared_ptr<const PointIndex> index, Synonyms synonyms, L
             for (const QString& a : c.aliases)
                 if (a.size() >= 2 && a != c.name && !isLatinPiece(a) && inTexts(a)) aliases << a;
             conditionWords_.insert(c.name, aliases);
+            for (const auto* lines : {&c.main, &c.added})
+                for (const conditions::PointLine& line : *lines)
+                    if (!line.label.isEmpty() && !labelRegions_.contains(line.label))
+                        labelRegions_.insert(line.label, regionIn(line.label));
             for (const conditions::PointLine& line : c.added)
                 for (const QString& label : labelWords(line.label)) {
                     QStringList& list = patterns_[label];
@@ -336,7 +345,7 @@ std::optional<Term> Searcher::termFor(const QString& word) const
             const auto preferred = [&](const conditions::PointLine& line) {
                 const QString core = line.label.left(line.label.indexOf(u'（'));
                 if (line.label.contains(word) || (core.size() >= 2 && word.contains(core))) return 0;
-                const int own = regionIn(line.label);
+                const int own = labelRegions_.value(line.label, -1);
                 return region < 0 || own < 0 ? 1 : own == region ? 0 : 2;
             };
             t.first = tr.mainPoints(*all.front(), *index_, preferred);
@@ -426,7 +435,8 @@ void Searcher::readPiece(const QString& piece, bool excluded, std::vector<Term>&
         bool respelled = false;
         for (qsizetype n = std::min<qsizetype>(longest, t.size() - i); n >= 2 && !taken; --n) {
             const QString candidate = t.mid(i, n);
-            if (vocabulary_.contains(candidate) || index_->byAlias(candidate)) taken = n, word = candidate;
+            if (vocabulary_.contains(candidate) || (candidate.endsWith(u'穴') && index_->byAlias(candidate)))
+                taken = n, word = candidate;
         }
         for (qsizetype n = std::min<qsizetype>(longest, t.size() - i); n >= 2 && !taken; --n) {
             const QStringList like = vocabulary_.soundingLike(QStringView(t).mid(i, n));
@@ -589,7 +599,18 @@ void Searcher::findName(const QString& term, std::vector<Match>& best) const
     const bool latin = isLatin(term);
     const QString key = PointIndex::normalised(term);
     const QString code = PointIndex::standardCodeKey(key);
-    for (size_t p = 0; p < points.size(); ++p) {
+    // A Chinese term is looked for only in the names that hold its first
+    // character.
+    static const std::vector<int> none;
+    std::vector<int> all;
+    if (latin) {
+        all.resize(points.size());
+        std::iota(all.begin(), all.end(), 0);
+    }
+    const auto found = term.isEmpty() ? namesWith_.cend() : namesWith_.constFind(term.front().unicode());
+    const std::vector<int>& candidates = latin ? all : found == namesWith_.cend() ? none : *found;
+    for (const int candidate : candidates) {
+        const size_t p = size_t(candidate);
         const PointIndex::Point& point = points[p];
         Match m;
         m.word = term;

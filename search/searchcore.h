@@ -153,6 +153,8 @@ private:
     std::vector<QStringList> categoryPoints_; // per category
     QHash<QString, QStringList> patterns_;        // label -> its points
     QHash<QString, QStringList> conditionWords_;  // condition -> its other names that the texts use
+    QHash<QString, int> labelRegions_;            // a treatment line's label -> the region it names
+    QHash<char16_t, std::vector<int>> namesWith_; // character -> the points whose names hold it
 };
 
 // What to tell about a search beside its results, one sentence each: the terms

@@ -20,6 +20,8 @@
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTextBrowser>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextLayout>
 
 namespace search {
@@ -118,36 +120,104 @@ public:
 private:
     // One line, cut with "…" at the right edge. Only what fits is laid out: the
     // texts run to hundreds of characters, and shaping them whole at every
-    // keystroke would cost more than the search.
-    static void draw(QPainter* painter, const QString& text, const QList<QTextLayout::FormatRange>& formats,
-                     const QRect& rect, const QFont& font)
+    // keystroke would cost more than the search. Each line is laid out once
+    // and kept: results come back as one types on, and shaping is most of
+    // what painting costs.
+    void draw(QPainter* painter, const QString& text, const QList<QTextLayout::FormatRange>& formats,
+              const QRect& rect, const QFont& font) const
+    {
+        if (!(font == font_)) {
+            font_ = font;
+            fontKey_ = font.key();
+        }
+        QString key;
+        key.reserve(fontKey_.size() + text.size() + 8 + 3 * formats.size());
+        key += fontKey_;
+        key += QChar(char16_t(rect.width()));
+        for (const QTextLayout::FormatRange& f : formats) {
+            key += QChar(char16_t(f.start));
+            key += QChar(char16_t(f.length));
+            key += QChar(char16_t(f.format.fontUnderline()));
+        }
+        key += u'|';
+        key += text;
+        auto it = laidOut_.constFind(key);
+        if (it == laidOut_.cend()) {
+            // Lines enough for many screens of results; beyond that, begin again.
+            if (laidOut_.size() >= 1024) laidOut_.clear();
+            it = laidOut_.insert(key, glyphs(text, formats, rect.width(), font));
+        }
+        for (const QGlyphRun& run : it->runs)
+            painter->drawGlyphRun(rect.topLeft(), run);
+        if (!it->underlines.isEmpty()) {
+            painter->save();
+            QPen pen = painter->pen();
+            pen.setWidthF(it->thickness);
+            painter->setPen(pen);
+            painter->translate(rect.topLeft());
+            painter->drawLines(it->underlines);
+            painter->restore();
+        }
+    }
+
+    // A line as the glyphs to draw, shaped once and drawn many times, with its
+    // underlines apart (drawn with the glyphs, they would not stand under them).
+    struct Line {
+        QList<QGlyphRun> runs;
+        QList<QLineF> underlines;
+        qreal thickness = 1;
+    };
+    static Line glyphs(const QString& text, const QList<QTextLayout::FormatRange>& formats, int width,
+                       const QFont& font)
+    {
+        const std::unique_ptr<QTextLayout> l = layout(text, formats, width, font);
+        Line line;
+        line.runs = l->glyphRuns();
+        for (QGlyphRun& run : line.runs) {
+            if (!run.underline() || run.positions().isEmpty()) continue;
+            run.setUnderline(false);
+            const QRawFont raw = run.rawFont();
+            const qreal y = run.positions().front().y() + std::max<qreal>(1, raw.underlinePosition());
+            const QRectF box = run.boundingRect();
+            line.underlines << QLineF(box.left(), y, box.right(), y);
+            line.thickness = std::max<qreal>(1, raw.lineThickness());
+        }
+        return line;
+    }
+
+    static std::unique_ptr<QTextLayout> layout(const QString& text, const QList<QTextLayout::FormatRange>& formats,
+                                               int width, const QFont& font)
     {
         const QFontMetrics fm(font);
         const QChar ellipsis(0x2026);
-        const int room = rect.width() - fm.horizontalAdvance(ellipsis);
-        int width = 0;
+        const int room = width - fm.horizontalAdvance(ellipsis);
+        int used = 0;
         qsizetype n = 0;
-        while (n < text.size() && width + fm.horizontalAdvance(text[n]) <= room)
-            width += fm.horizontalAdvance(text[n++]);
+        while (n < text.size() && used + fm.horizontalAdvance(text[n]) <= room)
+            used += fm.horizontalAdvance(text[n++]);
         // The whole text when it fits (the ellipsis' room included), else what
         // fits and "…".
-        int whole = width;
-        for (qsizetype i = n; i < text.size() && whole <= rect.width(); ++i)
+        int whole = used;
+        for (qsizetype i = n; i < text.size() && whole <= width; ++i)
             whole += fm.horizontalAdvance(text[i]);
-        const QString shown = whole <= rect.width() ? text : text.left(n) + ellipsis;
-        QTextLayout layout(shown, font);
+        const QString shown = whole <= width ? text : text.left(n) + ellipsis;
+        auto layout = std::make_unique<QTextLayout>(shown, font);
         QList<QTextLayout::FormatRange> kept;
         for (QTextLayout::FormatRange f : formats) {
             f.length = std::min<int>(f.length, int(shown.size()) - f.start);
             if (f.length > 0) kept << f;
         }
-        layout.setFormats(kept);
-        layout.beginLayout();
-        QTextLine l = layout.createLine();
+        layout->setFormats(kept);
+        layout->beginLayout();
+        QTextLine l = layout->createLine();
         l.setLineWidth(1 << 20);
-        layout.endLayout();
-        layout.draw(painter, rect.topLeft());
+        layout->endLayout();
+        return layout;
     }
+
+    mutable QHash<QString, Line> laidOut_;
+    mutable QFont font_;
+    mutable QString fontKey_;
 };
 
 QString escaped(const QString& text)
@@ -266,18 +336,16 @@ SearchView::SearchView(Jumps jumps) : jumps_(std::move(jumps))
     layout->addWidget(status_);
 
     // The treatment of a condition the query names: its points lead to their
-    // rows, its name to the window 病证配穴.
-    treatment_ = new QLabel;
+    // rows, its name to the window 病证配穴. Three lines whatever it holds: the
+    // window's layout then stays as it is while one types.
+    treatment_ = new QTextBrowser;
     treatment_->setObjectName(QStringLiteral("SearchTreatment"));
-    treatment_->setWordWrap(true);
-    treatment_->setTextFormat(Qt::RichText);
-    treatment_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    treatment_->setFrameShape(QFrame::StyledPanel);
-    treatment_->setMargin(4);
+    treatment_->setOpenLinks(false);
     treatment_->setFont(platform::mixedFont(treatment_->font()));
-    treatment_->hide();
-    connect(treatment_, &QLabel::linkActivated, this,
-            [this](const QString& link) { platform::guarded([&] { linkActivated(link); }); });
+    treatment_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    treatment_->setFixedHeight(int(3.6 * treatment_->fontMetrics().lineSpacing()) + 2 * treatment_->frameWidth());
+    connect(treatment_, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl& link) { platform::guarded([&] { linkActivated(link.toString()); }); });
     layout->addWidget(treatment_);
 
     auto* split = new QSplitter(Qt::Horizontal);
@@ -479,44 +547,37 @@ void SearchView::showDetail(const Hit* hit)
 
 void SearchView::showTreatment()
 {
-    if (result_.conditions.empty() || !searcher_) {
-        treatment_->hide();
-        treatment_->clear();
-        return;
-    }
-    const auto& treatments = *searcher_->lists().treatments;
-    const records::PointIndex& index = searcher_->index();
-    // A written name as a link to its row when it is one point of the table.
-    auto point = [&](const QString& written) {
-        const QStringList points = treatments.pointsOf(written, index);
-        if (points.size() != 1) return escaped(shown(written));
-        return QStringLiteral("<a href='point:%1'>%2</a>").arg(escaped(points.front()), escaped(shown(written)));
-    };
-    auto line = [&](const conditions::PointLine& l) {
-        QStringList names;
-        for (const QString& w : l.points)
-            names << point(w);
-        return (l.label.isEmpty() ? QString() : escaped(shown(l.label)) + QStringLiteral("：")) +
-               names.join(QStringLiteral("、"));
-    };
     QStringList parts;
-    for (const conditions::Condition* c : result_.conditions) {
-        QStringList main, added;
-        for (const conditions::PointLine& l : c->main)
-            main << line(l);
-        for (const conditions::PointLine& l : c->added)
-            added << line(l);
-        QString html = QStringLiteral("<b>%1</b>（%2）　%3%4")
-                           .arg(escaped(shown(c->name)), escaped(shown(c->department)),
-                                shown(QStringLiteral("<b>主穴</b> ")), main.join(QStringLiteral("；")));
-        if (!added.isEmpty())
-            html += shown(QStringLiteral("　<b>配穴</b> ")) + added.join(QStringLiteral("；"));
-        html += QStringLiteral("　<a href='condition:%1'>%2</a>")
-                    .arg(escaped(c->name), escaped(shown(QStringLiteral("病证配穴（操作、方义）…"))));
-        parts << html;
+    if (searcher_)
+        for (const conditions::Condition* c : result_.conditions) {
+            const auto& treatments = *searcher_->lists().treatments;
+            const records::PointIndex& index = searcher_->index();
+            // The 主穴 as links to their rows, the 配穴 named: the whole
+            // treatment is one click away.
+            QStringList main;
+            for (const QString& p : treatments.mainPoints(*c, index))
+                main << QStringLiteral("<a href='point:%1'>%2</a>").arg(escaped(p), escaped(shown(p)));
+            QStringList added = treatments.addedPoints(*c, index);
+            for (QString& p : added)
+                p = escaped(shown(p));
+            QString html = QStringLiteral("<b>%1</b>（%2）　%3%4")
+                               .arg(escaped(shown(c->name)), escaped(shown(c->department)),
+                                    shown(QStringLiteral("<b>主穴</b> ")), main.join(QStringLiteral("、")));
+            if (!added.isEmpty())
+                html += shown(QStringLiteral("　<b>配穴</b> ")) + added.join(QStringLiteral("、"));
+            html += QStringLiteral("　<a href='condition:%1'>%2</a>")
+                        .arg(escaped(c->name), escaped(shown(QStringLiteral("证型、操作与方义…"))));
+            parts << html;
+        }
+    if (parts.isEmpty())
+        parts << escaped(shown(QStringLiteral("检索词是病证（如“头痛”“失眠”“腰痛”“崴脚”）时，这里列出其主穴和配穴，"
+                                              "结果也按主穴、配穴的次序排在前面。")));
+    // Laid out again only when it changes: most keystrokes keep it.
+    const QString html = parts.join(QStringLiteral("<br>"));
+    if (html != treatmentHtml_) {
+        treatmentHtml_ = html;
+        treatment_->setHtml(html);
     }
-    treatment_->setText(parts.join(QStringLiteral("<br>")));
-    treatment_->show();
 }
 
 void SearchView::linkActivated(const QString& link)

@@ -54,7 +54,7 @@ public:
     QListWidget* figures() const { return figures_; }
     QLabel* status() const { return status_; }
     // The treatment of the condition the query names, above the results.
-    QLabel* treatment() const { return treatment_; }
+    QTextBrowser* treatment() const { return treatment_; }
     QTextBrowser* detail() const { return detail_; }
     QPushButton* atlasButton() const { return atlasButton_; }
     QPushButton* pageButton() const { return pageButton_; }
@@ -91,7 +91,8 @@ private:
     ResultModel model_;
     QLineEdit* query_ = nullptr;
     QLabel* status_ = nullptr;
-    QLabel* treatment_ = nullptr;
+    QTextBrowser* treatment_ = nullptr;
+    QString treatmentHtml_; // what it shows
     QListView* results_ = nullptr;
     QTextBrowser* detail_ = nullptr;
     QListWidget* figures_ = nullptr;
