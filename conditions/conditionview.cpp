@@ -442,20 +442,34 @@ QString ConditionView::handoutHtml() const
                                       std::pair{QStringLiteral("备注"), c.note}})
         if (!text.isEmpty())
             html += QStringLiteral("<p><b>%1</b>　%2</p>").arg(shown(title), escaped(shown(text)));
-    // The cards of the 主穴: where each lies and how it is needled, each card
-    // one table that a page break does not cut.
+    // The cards of the 主穴 named one by one (a group such as 十二井穴 stays a
+    // name in the treatment), where each lies and how it is needled, two a
+    // row, each row a table of its own that a page break should not cut.
     html += QStringLiteral("<h3>%1</h3>").arg(shown(QStringLiteral("主穴定位与刺法")));
-    for (const QString& name : treatments_->mainPoints(c, *index)) {
-        const records::PointIndex::Point* p = index->find(name);
-        if (!p) continue;
-        using records::Column;
-        html += QStringLiteral("<table width='100%' border='1' cellspacing='0' cellpadding='3' "
-                               "style='border-style:solid; border-color:#888888; page-break-inside:avoid'>"
-                               "<tr><td><b>%1</b>　%2　%3　%4<br><b>%5</b>：%6<br><b>%7</b>：%8</td></tr></table><br>")
-                    .arg(escaped(shown(p->name())), escaped(records::PointIndex::joinedPinyin(p->pinyin())),
-                         escaped(p->code()), escaped(shown(p->text(Column::Meridian))),
-                         shown(QStringLiteral("定位")), escaped(shown(p->text(Column::Location))),
-                         shown(QStringLiteral("操作")), escaped(shown(p->text(Column::Technique))));
+    QStringList cards;
+    for (const PointLine& line : c.main)
+        for (const QString& written : line.points)
+            if (!treatments_->sites().find(written))
+                for (const QString& p : treatments_->pointsOf(written, *index))
+                    if (!cards.contains(p)) cards << p;
+    for (qsizetype i = 0; i < cards.size(); i += 2) {
+        html += QStringLiteral("<table width='100%' border='1' cellspacing='0' cellpadding='4' "
+                               "style='border-style:solid; border-color:#888888; page-break-inside:avoid'><tr>");
+        for (qsizetype k = i; k < i + 2; ++k) {
+            const records::PointIndex::Point* p = k < cards.size() ? index->find(cards[k]) : nullptr;
+            if (!p) {
+                html += QStringLiteral("<td width='50%'></td>");
+                continue;
+            }
+            using records::Column;
+            html += QStringLiteral("<td width='50%' valign='top'><b>%1</b>　%2　%3　%4<br><b>%5</b>：%6<br>"
+                                   "<b>%7</b>：%8</td>")
+                        .arg(escaped(shown(p->name())), escaped(records::PointIndex::joinedPinyin(p->pinyin())),
+                             escaped(p->code()), escaped(shown(p->text(Column::Meridian))),
+                             shown(QStringLiteral("定位")), escaped(shown(p->text(Column::Location))),
+                             shown(QStringLiteral("操作")), escaped(shown(p->text(Column::Technique))));
+        }
+        html += QStringLiteral("</tr></table>");
     }
     return html + QStringLiteral("</div>");
 }

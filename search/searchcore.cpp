@@ -343,6 +343,7 @@ std::optional<Term> Searcher::termFor(const QString& word) const
             // 崴脚 those of 踝部 (by the region both name).
             const int region = regionIn(word);
             const auto preferred = [&](const conditions::PointLine& line) {
+                if (word == t.name) return 1; // the condition itself: its lines in their order
                 const QString core = line.label.left(line.label.indexOf(u'（'));
                 if (line.label.contains(word) || (core.size() >= 2 && word.contains(core))) return 0;
                 const int own = labelRegions_.value(line.label, -1);
