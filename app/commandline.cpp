@@ -69,10 +69,12 @@ struct Options {
         QStringLiteral("按穴名、拼音、代码、经名、特定穴或病证检索，如 --search 头痛 失眠；"
                        "每行一个穴位（穴名、代码、归经、匹配的文字，以制表符分隔），"
                        "最相关的在前：检索词是病证时先列其主穴、再列配穴，病证的治法写在标准错误输出；"
+                       "检索词可连写（头痛失眠），可用拼音（toutong）、同音字（便密）、英文病名（headache）、"
+                       "旧式代码（DU20）或标准穴名（水沟）；"
                        "要排除某词，把检索词写在 -- 之后，如 --search -- 头痛 -失眠；找不到时退出码为 1。")};
     QCommandLineOption show{
         QStringLiteral("show"),
-        QStringLiteral("列出一个穴位的全部资料（也可用代码或完整拼音）；没有该穴位时退出码为 1。"),
+        QStringLiteral("列出一个穴位的全部资料（也可用代码、完整拼音或标准穴名，如 水沟）；没有该穴位时退出码为 1。"),
         QStringLiteral("穴名")};
     QCommandLineOption traditional{
         QStringLiteral("traditional"),

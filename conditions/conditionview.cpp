@@ -12,7 +12,7 @@
 
 #include <QBoxLayout>
 #include <QCursor>
-#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -178,6 +178,7 @@ ConditionView::ConditionView(Actions actions) : actions_(std::move(actions))
         });
     });
 
+    filter_->installEventFilter(this);
     setTabOrder(filter_, list_);
     setTabOrder(list_, detail_);
     setTabOrder(detail_, mark_);
@@ -186,6 +187,17 @@ ConditionView::ConditionView(Actions actions) : actions_(std::move(actions))
     resize(960, 660);
     if (load()) fillList();
     showDetail();
+}
+
+bool ConditionView::eventFilter(QObject* watched, QEvent* event)
+{
+    // From the filter, Down goes into the list.
+    if (watched == filter_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+        list_->setFocus();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool ConditionView::load()

@@ -66,6 +66,9 @@ public:
     // The menu a point's link opens: the three jumps.
     QMenu* createPointMenu(const QString& point);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void applyFilter(const QString& text);
     void fillList();
