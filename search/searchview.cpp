@@ -24,6 +24,10 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <array>
+#include <functional>
+#include <unordered_map>
+
 namespace search {
 
 using records::Column;
@@ -99,65 +103,56 @@ public:
         painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect r = option.rect.adjusted(6, 4, -6, -4);
         const int line = option.fontMetrics.lineSpacing();
-
+        if (!(option.font == font_)) {
+            font_ = option.font;
+            laidOut_.clear();
+        }
+        // Each line is laid out once and kept, found again by what it is made
+        // of (the point, where the match stands, the width, the script), not
+        // by its text: results come back as one types on, and shaping is most
+        // of what painting costs.
         const records::PointIndex::Point& p = *hit->point;
-        QStringList parts{p.name(), p.code(), p.text(Column::Meridian)};
-        parts.removeAll(QString());
-        const QString head = shown(parts.join(QStringLiteral("　")));
-        QList<QTextLayout::FormatRange> headFormats;
-        QTextLayout::FormatRange name{0, int(p.name().size()), matchFormat()};
-        name.format.setFontUnderline(hit->shown().tier < Tier::Category);
-        headFormats << name;
-        draw(painter, head, headFormats, QRect(r.left(), r.top(), r.width(), line), option.font);
-
-        const Snippet s = snippetOf(*hit);
-        QList<QTextLayout::FormatRange> formats;
-        if (s.length > 0) formats << QTextLayout::FormatRange{s.start, s.length, matchFormat()};
-        draw(painter, shown(s.text), formats, QRect(r.left(), r.top() + line, r.width(), line), option.font);
+        const Match& m = hit->shown();
+        const bool nameMatch = m.tier < Tier::Category;
+        const int script = int(platform::script());
+        const auto point = reinterpret_cast<qintptr>(&p);
+        draw(painter, {point, -1, 0, 0, int(nameMatch), r.width(), script}, r.topLeft(), [&] {
+            QStringList parts{p.name(), p.code(), p.text(Column::Meridian)};
+            parts.removeAll(QString());
+            QTextLayout::FormatRange name{0, int(p.name().size()), matchFormat()};
+            name.format.setFontUnderline(nameMatch);
+            return glyphs(shown(parts.join(QStringLiteral("　"))), {name}, r.width(), option.font);
+        });
+        draw(painter, {point, nameMatch ? -2 : int(m.column), m.start, m.length, 0, r.width(), script},
+             QPoint(r.left(), r.top() + line), [&] {
+                 const Snippet s = snippetOf(*hit);
+                 QList<QTextLayout::FormatRange> formats;
+                 if (s.length > 0) formats << QTextLayout::FormatRange{s.start, s.length, matchFormat()};
+                 return glyphs(shown(s.text), formats, r.width(), option.font);
+             });
         painter->restore();
     }
 
 private:
-    // One line, cut with "…" at the right edge. Only what fits is laid out: the
-    // texts run to hundreds of characters, and shaping them whole at every
-    // keystroke would cost more than the search. Each line is laid out once
-    // and kept: results come back as one types on, and shaping is most of
-    // what painting costs.
-    void draw(QPainter* painter, const QString& text, const QList<QTextLayout::FormatRange>& formats,
-              const QRect& rect, const QFont& font) const
+    struct Line;
+    using Key = std::array<qintptr, 7>;
+    struct KeyHash {
+        size_t operator()(const Key& k) const noexcept { return qHashRange(k.begin(), k.end()); }
+    };
+
+    void draw(QPainter* painter, const Key& key, QPoint at, const std::function<Line()>& make) const
     {
-        if (!(font == font_)) {
-            font_ = font;
-            fontKey_ = font.key();
-        }
-        QString key;
-        key.reserve(fontKey_.size() + text.size() + 8 + 3 * formats.size());
-        key += fontKey_;
-        key += QChar(char16_t(rect.width()));
-        for (const QTextLayout::FormatRange& f : formats) {
-            key += QChar(char16_t(f.start));
-            key += QChar(char16_t(f.length));
-            key += QChar(char16_t(f.format.fontUnderline()));
-        }
-        key += u'|';
-        key += text;
-        auto it = laidOut_.constFind(key);
-        if (it == laidOut_.cend()) {
+        auto it = laidOut_.find(key);
+        if (it == laidOut_.end()) {
             // Lines enough for many screens of results; beyond that, begin again.
             if (laidOut_.size() >= 1024) laidOut_.clear();
-            it = laidOut_.insert(key, glyphs(text, formats, rect.width(), font));
+            it = laidOut_.emplace(key, make()).first;
         }
-        for (const QGlyphRun& run : it->runs)
-            painter->drawGlyphRun(rect.topLeft(), run);
-        if (!it->underlines.isEmpty()) {
-            painter->save();
-            QPen pen = painter->pen();
-            pen.setWidthF(it->thickness);
-            painter->setPen(pen);
-            painter->translate(rect.topLeft());
-            painter->drawLines(it->underlines);
-            painter->restore();
-        }
+        const Line& l = it->second;
+        for (const QGlyphRun& run : l.runs)
+            painter->drawGlyphRun(at, run);
+        for (const QLineF& u : l.underlines)
+            painter->drawLine(u.translated(at));
     }
 
     // A line as the glyphs to draw, shaped once and drawn many times, with its
@@ -165,7 +160,6 @@ private:
     struct Line {
         QList<QGlyphRun> runs;
         QList<QLineF> underlines;
-        qreal thickness = 1;
     };
     static Line glyphs(const QString& text, const QList<QTextLayout::FormatRange>& formats, int width,
                        const QFont& font)
@@ -180,7 +174,6 @@ private:
             const qreal y = run.positions().front().y() + std::max<qreal>(1, raw.underlinePosition());
             const QRectF box = run.boundingRect();
             line.underlines << QLineF(box.left(), y, box.right(), y);
-            line.thickness = std::max<qreal>(1, raw.lineThickness());
         }
         return line;
     }
@@ -215,9 +208,8 @@ private:
         return layout;
     }
 
-    mutable QHash<QString, Line> laidOut_;
+    mutable std::unordered_map<Key, Line, KeyHash> laidOut_;
     mutable QFont font_;
-    mutable QString fontKey_;
 };
 
 QString escaped(const QString& text)
