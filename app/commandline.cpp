@@ -74,7 +74,8 @@ struct Options {
                        "要排除某词，把检索词写在 -- 之后，如 --search -- 头痛 -失眠；找不到时退出码为 1。")};
     QCommandLineOption show{
         QStringLiteral("show"),
-        QStringLiteral("列出一个穴位的全部资料（也可用代码、完整拼音或标准穴名，如 水沟）；没有该穴位时退出码为 1。"),
+        QStringLiteral(
+            "列出一个穴位的全部资料（也可用代码、完整拼音或标准穴名，如 水沟）；没有该穴位时退出码为 1。"),
         QStringLiteral("穴名")};
     QCommandLineOption traditional{
         QStringLiteral("traditional"),
@@ -248,8 +249,9 @@ int runCommand(int argc, char* argv[])
         if (arg == "--") break;
         searching = searching || arg == "--search";
         if (searching && arg.size() > 1 && arg[0] == '-' && arg[1] != '-' && arg != "-h" && arg != "-v") {
-            QTextStream(stderr) << QStringLiteral("“%1”以“-”开头，会被当作选项。要排除某词，把检索词写在 -- 之后，"
-                                                  "如：mingzhen --search -- 头痛 -失眠\n")
+            QTextStream(stderr) << QStringLiteral(
+                                       "“%1”以“-”开头，会被当作选项。要排除某词，把检索词写在 -- 之后，"
+                                       "如：mingzhen --search -- 头痛 -失眠\n")
                                        .arg(QString::fromLocal8Bit(argv[i]));
             return 2;
         }

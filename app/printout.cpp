@@ -146,7 +146,8 @@ Printout cards(const QStringList& names)
 
 bool prints(const QWidget* view)
 {
-    return qobject_cast<const records::TForm2*>(view) || qobject_cast<const meridians::MeridianPageView*>(view) ||
+    return qobject_cast<const records::TForm2*>(view) ||
+           qobject_cast<const meridians::MeridianPageView*>(view) ||
            qobject_cast<const atlas::TForm18*>(view) || qobject_cast<const search::SearchView*>(view) ||
            qobject_cast<const conditions::ConditionView*>(view);
 }

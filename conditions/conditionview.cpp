@@ -108,7 +108,8 @@ ConditionView::ConditionView(Actions actions) : actions_(std::move(actions))
     mark_ = new QToolButton;
     mark_->setObjectName(QStringLiteral("MarkOnFigure"));
     mark_->setText(shown(QStringLiteral("在图上标出")));
-    mark_->setToolTip(shown(QStringLiteral("在含穴最多的人体图上标出本病证的全部穴位；箭头列出其他含穴的图")));
+    mark_->setToolTip(
+        shown(QStringLiteral("在含穴最多的人体图上标出本病证的全部穴位；箭头列出其他含穴的图")));
     mark_->setPopupMode(QToolButton::MenuButtonPopup);
     markMenu_ = new QMenu(mark_);
     markMenu_->setObjectName(QStringLiteral("MarkFigures"));
@@ -232,9 +233,11 @@ void ConditionView::fillList()
             QStringList keys{c.name};
             for (const QString& a : c.aliases)
                 keys << (isLatin(a) ? a.toLower() : a);
-            for (const QString& reading : readings_.wordReadings(c.name, 4)) keys << reading;
+            for (const QString& reading : readings_.wordReadings(c.name, 4))
+                keys << reading;
             QString initials;
-            for (QChar ch : c.name) initials += readings_.of(ch).value(0).left(1);
+            for (QChar ch : c.name)
+                initials += readings_.of(ch).value(0).left(1);
             keys << initials;
             item->setData(0, Qt::UserRole + 1, keys);
             ++count;
@@ -256,12 +259,13 @@ void ConditionView::applyFilter(const QString& text)
         for (int c = 0; c < top->childCount(); ++c) {
             QTreeWidgetItem* item = top->child(c);
             const QStringList keys = item->data(0, Qt::UserRole + 1).toStringList();
-            const bool match = typed.isEmpty() || std::any_of(keys.begin(), keys.end(), [&](const QString& k) {
-                                   return std::any_of(wanted.begin(), wanted.end(), [&](const QString& w) {
-                                       return !w.isEmpty() && (isLatin(w) ? k.startsWith(w) || k.contains(w)
-                                                                          : k.contains(w));
-                                   });
-                               });
+            const bool match =
+                typed.isEmpty() || std::any_of(keys.begin(), keys.end(), [&](const QString& k) {
+                    return std::any_of(wanted.begin(), wanted.end(), [&](const QString& w) {
+                        return !w.isEmpty() &&
+                               (isLatin(w) ? k.startsWith(w) || k.contains(w) : k.contains(w));
+                    });
+                });
             item->setHidden(!match);
             visible += match;
         }
@@ -368,9 +372,10 @@ void ConditionView::showDetail()
         return;
     }
     if (!any) {
-        detail_->setHtml(shown(QStringLiteral("<p>在左侧选择一个病证，或在上方输入病证名、别名、拼音或英文名筛选。</p>"
-                                              "<p>右侧列出该病证的主穴、按证型和症状加减的配穴、操作和方义；"
-                                              "单击穴名可到图谱、经络页或穴名查询中查看该穴。</p>")));
+        detail_->setHtml(
+            shown(QStringLiteral("<p>在左侧选择一个病证，或在上方输入病证名、别名、拼音或英文名筛选。</p>"
+                                 "<p>右侧列出该病证的主穴、按证型和症状加减的配穴、操作和方义；"
+                                 "单击穴名可到图谱、经络页或穴名查询中查看该穴。</p>")));
         return;
     }
     const Condition& c = *shown_;
@@ -387,22 +392,24 @@ void ConditionView::showDetail()
     html += QStringLiteral("<h3>%1</h3>").arg(shown(QStringLiteral("主穴")));
     for (const PointLine& line : c.main)
         html += QStringLiteral("<p>%1%2</p>")
-                    .arg(line.label.isEmpty() ? QString() : QStringLiteral("<b>%1</b>：").arg(escaped(shown(line.label))),
+                    .arg(line.label.isEmpty() ? QString()
+                                              : QStringLiteral("<b>%1</b>：").arg(escaped(shown(line.label))),
                          pointLinks(line));
     if (!c.added.empty()) {
         html += QStringLiteral("<h3>%1</h3><table cellpadding='3'>").arg(shown(QStringLiteral("配穴")));
         QString kind;
         for (const PointLine& line : c.added) {
-            html += QStringLiteral("<tr><td valign='top'>%1</td><td valign='top'><b>%2</b></td><td>%3</td></tr>")
-                        .arg(line.kind == kind ? QString() : escaped(shown(line.kind)),
-                             escaped(shown(line.label)), pointLinks(line));
+            html +=
+                QStringLiteral("<tr><td valign='top'>%1</td><td valign='top'><b>%2</b></td><td>%3</td></tr>")
+                    .arg(line.kind == kind ? QString() : escaped(shown(line.kind)),
+                         escaped(shown(line.label)), pointLinks(line));
             kind = line.kind;
         }
         html += QStringLiteral("</table>");
     }
-    for (const auto& [title, text] : {std::pair{QStringLiteral("操作"), c.method},
-                                      std::pair{QStringLiteral("方义"), c.rationale},
-                                      std::pair{QStringLiteral("备注"), c.note}})
+    for (const auto& [title, text] :
+         {std::pair{QStringLiteral("操作"), c.method}, std::pair{QStringLiteral("方义"), c.rationale},
+          std::pair{QStringLiteral("备注"), c.note}})
         if (!text.isEmpty())
             html += QStringLiteral("<h3>%1</h3><p>%2</p>").arg(shown(title), escaped(shown(text)));
     detail_->setHtml(html);
@@ -441,17 +448,20 @@ QString ConditionView::handoutHtml() const
                 .arg(escaped(shown(c.name)), escaped(shown(c.department)));
     QStringList main;
     for (const PointLine& line : c.main)
-        main << (line.label.isEmpty() ? QString() : escaped(shown(line.label)) + QStringLiteral("：")) + names(line);
-    html += QStringLiteral("<p><b>%1</b>　%2</p>").arg(shown(QStringLiteral("主穴")), main.join(QStringLiteral("；")));
+        main << (line.label.isEmpty() ? QString() : escaped(shown(line.label)) + QStringLiteral("：")) +
+                    names(line);
+    html += QStringLiteral("<p><b>%1</b>　%2</p>")
+                .arg(shown(QStringLiteral("主穴")), main.join(QStringLiteral("；")));
     if (!c.added.empty()) {
         QStringList added;
         for (const PointLine& line : c.added)
             added << escaped(shown(line.label)) + QStringLiteral("：") + names(line);
-        html += QStringLiteral("<p><b>%1</b>　%2</p>").arg(shown(QStringLiteral("配穴")), added.join(QStringLiteral("；")));
+        html += QStringLiteral("<p><b>%1</b>　%2</p>")
+                    .arg(shown(QStringLiteral("配穴")), added.join(QStringLiteral("；")));
     }
-    for (const auto& [title, text] : {std::pair{QStringLiteral("操作"), c.method},
-                                      std::pair{QStringLiteral("方义"), c.rationale},
-                                      std::pair{QStringLiteral("备注"), c.note}})
+    for (const auto& [title, text] :
+         {std::pair{QStringLiteral("操作"), c.method}, std::pair{QStringLiteral("方义"), c.rationale},
+          std::pair{QStringLiteral("备注"), c.note}})
         if (!text.isEmpty())
             html += QStringLiteral("<p><b>%1</b>　%2</p>").arg(shown(title), escaped(shown(text)));
     // The cards of the 主穴 named one by one (a group such as 十二井穴 stays a
@@ -465,8 +475,9 @@ QString ConditionView::handoutHtml() const
                 for (const QString& p : treatments_->pointsOf(written, *index))
                     if (!cards.contains(p)) cards << p;
     for (qsizetype i = 0; i < cards.size(); i += 2) {
-        html += QStringLiteral("<table width='100%' border='1' cellspacing='0' cellpadding='4' "
-                               "style='border-style:solid; border-color:#888888; page-break-inside:avoid'><tr>");
+        html +=
+            QStringLiteral("<table width='100%' border='1' cellspacing='0' cellpadding='4' "
+                           "style='border-style:solid; border-color:#888888; page-break-inside:avoid'><tr>");
         for (qsizetype k = i; k < i + 2; ++k) {
             const records::PointIndex::Point* p = k < cards.size() ? index->find(cards[k]) : nullptr;
             if (!p) {
@@ -474,12 +485,13 @@ QString ConditionView::handoutHtml() const
                 continue;
             }
             using records::Column;
-            html += QStringLiteral("<td width='50%' valign='top'><b>%1</b>　%2　%3　%4<br><b>%5</b>：%6<br>"
-                                   "<b>%7</b>：%8</td>")
-                        .arg(escaped(shown(p->name())), escaped(records::PointIndex::joinedPinyin(p->pinyin())),
-                             escaped(p->code()), escaped(shown(p->text(Column::Meridian))),
-                             shown(QStringLiteral("定位")), escaped(shown(p->text(Column::Location))),
-                             shown(QStringLiteral("操作")), escaped(shown(p->text(Column::Technique))));
+            html +=
+                QStringLiteral("<td width='50%' valign='top'><b>%1</b>　%2　%3　%4<br><b>%5</b>：%6<br>"
+                               "<b>%7</b>：%8</td>")
+                    .arg(escaped(shown(p->name())), escaped(records::PointIndex::joinedPinyin(p->pinyin())),
+                         escaped(p->code()), escaped(shown(p->text(Column::Meridian))),
+                         shown(QStringLiteral("定位")), escaped(shown(p->text(Column::Location))),
+                         shown(QStringLiteral("操作")), escaped(shown(p->text(Column::Technique))));
         }
         html += QStringLiteral("</tr></table>");
     }

@@ -25,7 +25,7 @@ struct Actions {
     // The atlas on figure n with these points marked.
     std::function<void(int figure, const QStringList& points)> figure;
     // The menu's 打印… and 导出 PDF… for this window.
-    std::function<void(QWidget* view)> print, pdf;
+    std::function<void(QWidget*view)> print, pdf;
 };
 
 // The figures that hold these points: each point's own figure, and every

@@ -85,8 +85,9 @@ const Site* Sites::find(const QString& name) const
 
 QStringList departmentOrder()
 {
-    return {QStringLiteral("内科"),   QStringLiteral("妇科"), QStringLiteral("儿科"), QStringLiteral("皮外伤科"),
-            QStringLiteral("五官科"), QStringLiteral("急症"), QStringLiteral("其他")};
+    return {QStringLiteral("内科"),     QStringLiteral("妇科"),   QStringLiteral("儿科"),
+            QStringLiteral("皮外伤科"), QStringLiteral("五官科"), QStringLiteral("急症"),
+            QStringLiteral("其他")};
 }
 
 Treatments Treatments::parse(const std::vector<Source>& sources, Sites sites,
@@ -125,13 +126,13 @@ Treatments Treatments::parse(const std::vector<Source>& sources, Sites sites,
             if (hasControl(line)) fail(file, n, QStringLiteral("行中有控制字符"));
             const QStringList c = line.split(u'\t');
             for (const QString& column : c)
-                if (column.trimmed() != column)
-                    fail(file, n, QStringLiteral("“%1”前后有空白").arg(column));
+                if (column.trimmed() != column) fail(file, n, QStringLiteral("“%1”前后有空白").arg(column));
             const QString& key = c[0];
             if (key == QStringLiteral("科别")) {
                 if (!department.isEmpty() && !severalDepartments)
                     fail(file, n, QStringLiteral("一个文件只有一个科别"));
-                if (c.size() != 2 || c[1].isEmpty()) fail(file, n, QStringLiteral("科别行应为“科别<TAB>名称”"));
+                if (c.size() != 2 || c[1].isEmpty())
+                    fail(file, n, QStringLiteral("科别行应为“科别<TAB>名称”"));
                 finish();
                 department = c[1];
                 continue;
@@ -139,7 +140,8 @@ Treatments Treatments::parse(const std::vector<Source>& sources, Sites sites,
             if (department.isEmpty()) fail(file, n, QStringLiteral("文件的第一项应是科别"));
             if (key == QStringLiteral("病证")) {
                 finish();
-                if (c.size() != 2 || c[1].isEmpty()) fail(file, n, QStringLiteral("病证行应为“病证<TAB>名称”"));
+                if (c.size() != 2 || c[1].isEmpty())
+                    fail(file, n, QStringLiteral("病证行应为“病证<TAB>名称”"));
                 if (seen.contains(c[1]))
                     fail(file, n, QStringLiteral("病证“%1”重复（已见于 %2）").arg(c[1], seen[c[1]]));
                 seen.insert(c[1], QStringLiteral("%1:%2").arg(file).arg(n));
@@ -150,7 +152,8 @@ Treatments Treatments::parse(const std::vector<Source>& sources, Sites sites,
             }
             if (!current) fail(file, n, QStringLiteral("第一个病证行之前有“%1”").arg(key));
             if (key == QStringLiteral("别名")) {
-                if (c.size() != 2 || c[1].isEmpty()) fail(file, n, QStringLiteral("别名行应为“别名<TAB>词、词”"));
+                if (c.size() != 2 || c[1].isEmpty())
+                    fail(file, n, QStringLiteral("别名行应为“别名<TAB>词、词”"));
                 current->aliases += listOf(c[1], file, n, QStringLiteral("别名"));
             } else if (key == QStringLiteral("主穴")) {
                 if (c.size() == 2)
@@ -160,18 +163,22 @@ Treatments Treatments::parse(const std::vector<Source>& sources, Sites sites,
                 else
                     fail(file, n, QStringLiteral("主穴行应为“主穴<TAB>穴、穴”或“主穴<TAB>分型<TAB>穴、穴”"));
             } else if (key == QStringLiteral("配穴")) {
-                static const QStringList kinds{QStringLiteral("证型"), QStringLiteral("症状"), QStringLiteral("部位")};
+                static const QStringList kinds{QStringLiteral("证型"), QStringLiteral("症状"),
+                                               QStringLiteral("部位")};
                 if (c.size() != 4 || c[2].isEmpty())
                     fail(file, n, QStringLiteral("配穴行应为“配穴<TAB>类别<TAB>名目<TAB>穴、穴”"));
                 if (!kinds.contains(c[1]))
                     fail(file, n, QStringLiteral("配穴的类别“%1”应是证型、症状或部位").arg(c[1]));
                 current->added.push_back({c[1], c[2], points(c[3], n), int(n)});
-            } else if (key == QStringLiteral("操作") || key == QStringLiteral("方义") || key == QStringLiteral("备注")) {
-                if (c.size() != 2 || c[1].isEmpty()) fail(file, n, QStringLiteral("%1行应为“%1<TAB>文字”").arg(key));
+            } else if (key == QStringLiteral("操作") || key == QStringLiteral("方义") ||
+                       key == QStringLiteral("备注")) {
+                if (c.size() != 2 || c[1].isEmpty())
+                    fail(file, n, QStringLiteral("%1行应为“%1<TAB>文字”").arg(key));
                 QString& text = key == QStringLiteral("操作")   ? current->method
                                 : key == QStringLiteral("方义") ? current->rationale
                                                                 : current->note;
-                if (!text.isEmpty()) fail(file, n, QStringLiteral("病证“%1”有两行%2").arg(current->name, key));
+                if (!text.isEmpty())
+                    fail(file, n, QStringLiteral("病证“%1”有两行%2").arg(current->name, key));
                 text = c[1];
             } else {
                 fail(file, n, QStringLiteral("不认识的项“%1”").arg(key));
@@ -205,8 +212,8 @@ Treatments Treatments::fromDataDirectory()
         return QString::fromUtf8(platform::readDataFile(dir.filePath(name), platform::kTextCap, what));
     };
     Sites sites = Sites::parse(read(kSitesFile, QStringLiteral("部位和穴组表")), kSitesFile);
-    return parse({{kConditionsFile, read(kConditionsFile, QStringLiteral("病证配穴资料"))}}, std::move(sites), {},
-                 true);
+    return parse({{kConditionsFile, read(kConditionsFile, QStringLiteral("病证配穴资料"))}}, std::move(sites),
+                 {}, true);
 }
 
 QStringList Treatments::departments() const
@@ -274,7 +281,8 @@ QStringList Treatments::addedPoints(const Condition& c, const records::PointInde
     if (preferred)
         for (const PointLine& line : c.main)
             if (preferred(line) != 0) lines.emplace_back(preferred(line), &line);
-    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList out;
     for (const auto& [nearness, line] : lines)
         for (const QString& written : line->points)

@@ -25,7 +25,7 @@ constexpr std::string_view kCodeOrder[] = {"LU",    "LI",    "ST",   "SP",    "H
 
 // Channel letters of older books and other systems, and the standard ones.
 constexpr std::pair<std::string_view, std::string_view> kOlderCodes[] = {
-    {"du", "gv"}, {"ren", "cv"}, {"sj", "te"}, {"tw", "te"}, {"p", "pc"},  {"liv", "lr"}, {"lv", "lr"},
+    {"du", "gv"}, {"ren", "cv"}, {"sj", "te"}, {"tw", "te"}, {"p", "pc"}, {"liv", "lr"}, {"lv", "lr"},
     {"h", "ht"},  {"k", "ki"},   {"ub", "bl"}, {"b", "bl"},  {"g", "gb"}, {"s", "st"},
 };
 
@@ -153,9 +153,10 @@ PointIndex PointIndex::fromTable()
     const QString names = QDir(platform::dataDirectory()).filePath(kStandardNamesFile);
     if (platform::fileKind(names) == platform::FileKind::Regular) {
         try {
-            index.setStandardNames(parseStandardNames(
-                QString::fromUtf8(platform::readDataFile(names, platform::kTextCap, QStringLiteral("标准穴名表"))),
-                kStandardNamesFile));
+            index.setStandardNames(
+                parseStandardNames(QString::fromUtf8(platform::readDataFile(names, platform::kTextCap,
+                                                                            QStringLiteral("标准穴名表"))),
+                                   kStandardNamesFile));
         } catch (const platform::Error&) {
             // Without them the table's own names, codes and pinyin still serve.
         }
@@ -259,7 +260,8 @@ const PointIndex::Point* PointIndex::byAlias(const QString& typed) const
     if (typed.size() > 2 && typed.endsWith(u'穴'))
         if (const Point* p = named(typed.chopped(1))) return p;
     // Codes and pinyin are written in Latin letters.
-    if (std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() >= 0x2E80; })) return nullptr;
+    if (std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
+        return nullptr;
     return byCodeOrPinyin(typed);
 }
 

@@ -97,7 +97,7 @@ public:
 
 private:
     std::vector<Point> points_;
-    QHash<QString, int> byName_;             // name -> its place in points_
+    QHash<QString, int> byName_;            // name -> its place in points_
     QHash<QString, QString> standardNames_; // standard name -> the table's name
 };
 

@@ -20,7 +20,7 @@ namespace {
 // The lines of a table after its header, each split at TABs, with their
 // numbers; raises when the header is not `header`.
 std::vector<std::pair<qsizetype, QStringList>> rowsOf(const QString& text, const QString& file,
-                                                       const QStringList& header)
+                                                      const QStringList& header)
 {
     std::vector<std::pair<qsizetype, QStringList>> rows;
     bool seenHeader = false;
@@ -49,7 +49,8 @@ QStringList listOf(const QString& text, const QString& file, qsizetype line)
     if (text.isEmpty()) return {};
     const QStringList words = text.split(u'、');
     for (const QString& w : words) {
-        if (w.isEmpty() || w.contains(u' ')) fail(file, line, QStringLiteral("有空项或带空格的项：“%1”").arg(text));
+        if (w.isEmpty() || w.contains(u' '))
+            fail(file, line, QStringLiteral("有空项或带空格的项：“%1”").arg(text));
         if (words.count(w) > 1) fail(file, line, QStringLiteral("“%1”出现两次").arg(w));
     }
     return words;
@@ -79,8 +80,8 @@ Readings Readings::parse(const QString& text, const QString& file)
         if (readings.size() > 255) fail(file, i + 1, QStringLiteral("读音太多"));
         const auto first = quint32(r.ids_.size());
         for (const QString& reading : readings) {
-            if (reading.isEmpty() || !std::all_of(reading.begin(), reading.end(),
-                                                  [](QChar c) { return c >= u'a' && c <= u'z'; }))
+            if (reading.isEmpty() ||
+                !std::all_of(reading.begin(), reading.end(), [](QChar c) { return c >= u'a' && c <= u'z'; }))
                 fail(file, i + 1, QStringLiteral("读音“%1”应是不带声调的小写拼音").arg(reading));
             auto it = ids.constFind(reading);
             if (it == ids.cend()) {
@@ -207,13 +208,15 @@ const QStringList& Regions::complaintWords()
 {
     // Longest first, so that 酸痛 is taken before 痛.
     static const QStringList words = [] {
-        QStringList w{QStringLiteral("痛"),   QStringLiteral("疼"),   QStringLiteral("疼痛"), QStringLiteral("酸痛"),
-                      QStringLiteral("酸疼"), QStringLiteral("胀痛"), QStringLiteral("肿痛"), QStringLiteral("冷痛"),
-                      QStringLiteral("刺痛"), QStringLiteral("酸"),   QStringLiteral("酸胀"), QStringLiteral("胀"),   QStringLiteral("麻"),
-                      QStringLiteral("麻木"), QStringLiteral("发麻"), QStringLiteral("僵"),   QStringLiteral("僵硬"),
-                      QStringLiteral("发僵"), QStringLiteral("肿"),   QStringLiteral("扭伤"), QStringLiteral("劳损"),
-                      QStringLiteral("无力"), QStringLiteral("不适"), QStringLiteral("不舒服")};
-        std::stable_sort(w.begin(), w.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        QStringList w{
+            QStringLiteral("痛"),   QStringLiteral("疼"),   QStringLiteral("疼痛"), QStringLiteral("酸痛"),
+            QStringLiteral("酸疼"), QStringLiteral("胀痛"), QStringLiteral("肿痛"), QStringLiteral("冷痛"),
+            QStringLiteral("刺痛"), QStringLiteral("酸"),   QStringLiteral("酸胀"), QStringLiteral("胀"),
+            QStringLiteral("麻"),   QStringLiteral("麻木"), QStringLiteral("发麻"), QStringLiteral("僵"),
+            QStringLiteral("僵硬"), QStringLiteral("发僵"), QStringLiteral("肿"),   QStringLiteral("扭伤"),
+            QStringLiteral("劳损"), QStringLiteral("无力"), QStringLiteral("不适"), QStringLiteral("不舒服")};
+        std::stable_sort(w.begin(), w.end(),
+                         [](const QString& a, const QString& b) { return a.size() > b.size(); });
         return w;
     }();
     return words;
@@ -224,7 +227,8 @@ int Regions::find(const QString& word) const
     if (const auto it = byWord_.constFind(word); it != byWord_.cend()) return *it;
     for (const QString& tail : complaintWords())
         if (word.size() > tail.size() && word.endsWith(tail))
-            if (const auto it = byWord_.constFind(word.chopped(tail.size())); it != byWord_.cend()) return *it;
+            if (const auto it = byWord_.constFind(word.chopped(tail.size())); it != byWord_.cend())
+                return *it;
     return -1;
 }
 
@@ -241,7 +245,8 @@ Lists Lists::fromDataDirectory(QStringList* problems)
         }
     };
     attempt([&] {
-        lists.treatments = std::make_shared<const conditions::Treatments>(conditions::Treatments::fromDataDirectory());
+        lists.treatments =
+            std::make_shared<const conditions::Treatments>(conditions::Treatments::fromDataDirectory());
     });
     attempt([&] { lists.categories = Categories::fromDataDirectory(); });
     attempt([&] { lists.regions = Regions::fromDataDirectory(); });

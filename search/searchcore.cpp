@@ -278,7 +278,8 @@ void Searcher::buildVocabulary()
         vocabulary_.add(p.name(), V::Point);
         // The phrases of the indications: what a term copied from them is.
         for (const QString& group : p.text(Column::Indications).split(u'；'))
-            for (QString item : group.split(QRegularExpression(QStringLiteral("[、，。]")), Qt::SkipEmptyParts)) {
+            for (QString item :
+                 group.split(QRegularExpression(QStringLiteral("[、，。]")), Qt::SkipEmptyParts)) {
                 const qsizetype etc = item.indexOf(u'等');
                 if (etc > 0) {
                     vocabulary_.add(item.mid(etc + 1), V::Text);
@@ -465,7 +466,8 @@ void Searcher::readPiece(const QString& piece, bool excluded, std::vector<Term>&
         out.push_back(std::move(p));
 }
 
-bool Searcher::readLatin(const QStringList& pieces, qsizetype& at, bool excluded, std::vector<Term>& out) const
+bool Searcher::readLatin(const QStringList& pieces, qsizetype& at, bool excluded,
+                         std::vector<Term>& out) const
 {
     qsizetype end = at + 1;
     while (!excluded && end < pieces.size() && isLatinPiece(pieces[end]))
@@ -743,7 +745,8 @@ Result Searcher::search(const QString& query) const
         result.terms << t.word;
         if (t.kind == Term::Kind::Condition && lists_.treatments)
             if (const conditions::Condition* c = lists_.treatments->find(t.name);
-                c && std::find(result.conditions.begin(), result.conditions.end(), c) == result.conditions.end())
+                c &&
+                std::find(result.conditions.begin(), result.conditions.end(), c) == result.conditions.end())
                 result.conditions.push_back(c);
     }
     if (positive.empty()) return result;
@@ -752,7 +755,8 @@ Result Searcher::search(const QString& query) const
     std::vector<std::vector<Match>> perTerm;
     for (const Term* t : positive) {
         perTerm.push_back(matchesOf(*t, result));
-        if (std::none_of(perTerm.back().begin(), perTerm.back().end(), [](const Match& m) { return m.found(); })) {
+        if (std::none_of(perTerm.back().begin(), perTerm.back().end(),
+                         [](const Match& m) { return m.found(); })) {
             const QStringList nearest = vocabulary_.nearest(t->word, kSuggestions);
             result.suggestions.emplace_back(t->typed, nearest);
         }
@@ -786,14 +790,18 @@ Result Searcher::search(const QString& query) const
         if (m.role == Role::First) return 1;
         if (m.role == Role::Second) return 2;
         switch (m.tier) {
-        case Tier::NamePrefix: return 3;
-        case Tier::NamePart: return 4;
-        case Tier::Category: return 5;
+        case Tier::NamePrefix:
+            return 3;
+        case Tier::NamePart:
+            return 4;
+        case Tier::Category:
+            return 5;
         case Tier::Indications: {
             const bool late = m.start >= firstGroupEnd_[size_t(pointAt(h.point->name()))];
             return 6 + 2 * int(m.synonym) + int(late);
         }
-        default: return 10 + int(m.synonym);
+        default:
+            return 10 + int(m.synonym);
         }
     };
     struct Key {
@@ -840,14 +848,16 @@ QStringList notesOf(const Result& result, bool treatments)
 {
     QStringList notes;
     for (const Term& t : result.parsed)
-        if (t.respelled && t.typed != t.word) notes << QStringLiteral("“%1”按“%2”检索。").arg(t.typed, t.word);
+        if (t.respelled && t.typed != t.word)
+            notes << QStringLiteral("“%1”按“%2”检索。").arg(t.typed, t.word);
     if (!result.excluded.isEmpty()) notes << QStringLiteral("排除：%1。").arg(result.excluded.join(u'、'));
     if (treatments)
         for (const conditions::Condition* c : result.conditions)
             notes << treatmentLine(*c);
     for (const auto& [term, nearest] : result.suggestions)
-        notes << (nearest.isEmpty() ? QStringLiteral("“%1”没有找到。").arg(term)
-                                    : QStringLiteral("“%1”没有找到。您是不是要找：%2？").arg(term, nearest.join(u'、')));
+        notes << (nearest.isEmpty()
+                      ? QStringLiteral("“%1”没有找到。").arg(term)
+                      : QStringLiteral("“%1”没有找到。您是不是要找：%2？").arg(term, nearest.join(u'、')));
     return notes;
 }
 

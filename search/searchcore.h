@@ -54,8 +54,8 @@ struct Term {
         Region,    // a region of the body: its local, then its distal points
         Pattern,   // a pattern, symptom or region of the treatments: its points
     };
-    QString typed;          // the part of the query it was read from
-    QString word;           // what is searched: the word meant (头痛 for 头通 or toutong)
+    QString typed; // the part of the query it was read from
+    QString word;  // what is searched: the word meant (头痛 for 头通 or toutong)
     Kind kind = Kind::Text;
     bool excluded = false;  // typed with "-" before it
     bool respelled = false; // read by its sound, a typing slip or another script
@@ -147,10 +147,10 @@ private:
     // Every character of the searched texts, where it stands: a word is looked
     // for only where its first character does.
     QHash<char16_t, std::vector<Occurrence>> occurrences_;
-    QHash<QString, int> pointAt_;           // name -> index in points()
-    std::vector<int> commonness_;           // per point
-    std::vector<int> firstGroupEnd_;        // per point: where the first group of indications ends
-    std::vector<QStringList> categoryPoints_; // per category
+    QHash<QString, int> pointAt_;                 // name -> index in points()
+    std::vector<int> commonness_;                 // per point
+    std::vector<int> firstGroupEnd_;              // per point: where the first group of indications ends
+    std::vector<QStringList> categoryPoints_;     // per category
     QHash<QString, QStringList> patterns_;        // label -> its points
     QHash<QString, QStringList> conditionWords_;  // condition -> its other names that the texts use
     QHash<QString, int> labelRegions_;            // a treatment line's label -> the region it names

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,12 +17,11 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QRawFont>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTextBrowser>
-#include <QGlyphRun>
-#include <QRawFont>
 #include <QTextLayout>
 
 #include <array>
@@ -178,8 +178,8 @@ private:
         return line;
     }
 
-    static std::unique_ptr<QTextLayout> layout(const QString& text, const QList<QTextLayout::FormatRange>& formats,
-                                               int width, const QFont& font)
+    static std::unique_ptr<QTextLayout>
+    layout(const QString& text, const QList<QTextLayout::FormatRange>& formats, int width, const QFont& font)
     {
         const QFontMetrics fm(font);
         const QChar ellipsis(0x2026);
@@ -335,7 +335,8 @@ SearchView::SearchView(Jumps jumps) : jumps_(std::move(jumps))
     treatment_->setOpenLinks(false);
     treatment_->setFont(platform::mixedFont(treatment_->font()));
     treatment_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    treatment_->setFixedHeight(int(3.6 * treatment_->fontMetrics().lineSpacing()) + 2 * treatment_->frameWidth());
+    treatment_->setFixedHeight(int(3.6 * treatment_->fontMetrics().lineSpacing()) +
+                               2 * treatment_->frameWidth());
     connect(treatment_, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& link) { platform::guarded([&] { linkActivated(link.toString()); }); });
     layout->addWidget(treatment_);
@@ -562,8 +563,9 @@ void SearchView::showTreatment()
             parts << html;
         }
     if (parts.isEmpty())
-        parts << escaped(shown(QStringLiteral("检索词是病证（如“头痛”“失眠”“腰痛”“崴脚”）时，这里列出其主穴和配穴，"
-                                              "结果也按主穴、配穴的次序排在前面。")));
+        parts << escaped(
+            shown(QStringLiteral("检索词是病证（如“头痛”“失眠”“腰痛”“崴脚”）时，这里列出其主穴和配穴，"
+                                 "结果也按主穴、配穴的次序排在前面。")));
     // Laid out again only when it changes: most keystrokes keep it.
     const QString html = parts.join(QStringLiteral("<br>"));
     if (html != treatmentHtml_) {

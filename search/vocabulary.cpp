@@ -112,7 +112,8 @@ QStringList Vocabulary::soundingLike(QStringView term) const
             n += w[i] == term[i];
         return n;
     };
-    std::stable_sort(out.begin(), out.end(), [&](const QString& a, const QString& b) { return shared(a) > shared(b); });
+    std::stable_sort(out.begin(), out.end(),
+                     [&](const QString& a, const QString& b) { return shared(a) > shared(b); });
     return out;
 }
 
@@ -139,7 +140,8 @@ QStringList Vocabulary::nearest(const QString& term, int limit) const
             const int d = editDistance(key, w, most);
             if (d <= most) found.emplace_back(d * 16 + rank(w), w);
         }
-        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& f : found)
             take(f.second);
         return out;

@@ -1,7 +1,7 @@
 #include "conditions/treatments.h"
+#include "platform/datadir.h"
 #include "platform/error.h"
 #include "records/pointindex.h"
-#include "platform/datadir.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +56,8 @@ class TestConditions : public QObject {
         QProcess p;
         p.start(QStringLiteral(MZ_BIN_DIR "/") + name, args);
         if (!p.waitForFinished(60000)) return {-1, {}, {}};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
 
 private slots:
@@ -72,14 +73,16 @@ private slots:
         auto row = [&](const char* name, const char* file, const QString& text, QStringList says) {
             QTest::newRow(name) << QString::fromLatin1(file) << text << says;
         };
-        row("an unknown point", "dept", QString(good).replace(QStringLiteral("上巨虚"), QStringLiteral("上巨墟")),
+        row("an unknown point", "dept",
+            QString(good).replace(QStringLiteral("上巨虚"), QStringLiteral("上巨墟")),
             {QStringLiteral("dept.tsv:4:"), QStringLiteral("上巨墟")});
         row("a duplicate condition", "dept", good + QString::fromUtf8(kGood).section(u'\n', 1),
             {QStringLiteral("dept.tsv:8:"), QStringLiteral("便秘"), QStringLiteral("dept.tsv:2")});
         row("a 配穴 line short of a column", "dept",
             QString(good).replace(QStringLiteral("证型\t热秘\t"), QStringLiteral("热秘\t")),
             {QStringLiteral("dept.tsv:5:"), QStringLiteral("配穴")});
-        row("an unknown kind of 配穴", "dept", QString(good).replace(QStringLiteral("证型"), QStringLiteral("分型")),
+        row("an unknown kind of 配穴", "dept",
+            QString(good).replace(QStringLiteral("证型"), QStringLiteral("分型")),
             {QStringLiteral("dept.tsv:5:"), QStringLiteral("分型")});
         row("an unknown entry", "dept", good + QStringLiteral("出处\t教材\n"),
             {QStringLiteral("dept.tsv:8:"), QStringLiteral("出处")});
@@ -87,9 +90,11 @@ private slots:
             {QStringLiteral("dept.tsv:2:"), QStringLiteral("方义")});
         row("no department first", "dept", good.section(u'\n', 1),
             {QStringLiteral("dept.tsv:1:"), QStringLiteral("科别")});
-        row("an empty name in a list", "dept", QString(good).replace(QStringLiteral("合谷、曲池"), QStringLiteral("合谷、、曲池")),
+        row("an empty name in a list", "dept",
+            QString(good).replace(QStringLiteral("合谷、曲池"), QStringLiteral("合谷、、曲池")),
             {QStringLiteral("dept.tsv:5:")});
-        row("a blank around an alias", "dept", QString(good).replace(QStringLiteral("、constipation"), QStringLiteral("、 constipation")),
+        row("a blank around an alias", "dept",
+            QString(good).replace(QStringLiteral("、constipation"), QStringLiteral("、 constipation")),
             {QStringLiteral("dept.tsv:3:")});
         row("a group of sites with an unknown point", "sites",
             QStringLiteral("名目\t组内各穴\t说明\n四关\t合谷、太衡\t两合谷、两太冲\n"),
@@ -114,7 +119,8 @@ private slots:
         QDir(dir.path()).mkdir(QStringLiteral("out"));
         const QString out = dir.filePath(QStringLiteral("out"));
         const Run r = tool(QStringLiteral("build-conditions"),
-                           QStringList{out, dir.filePath(QStringLiteral("names.tsv")), dir.filePath(QStringLiteral("sites.tsv")),
+                           QStringList{out, dir.filePath(QStringLiteral("names.tsv")),
+                                       dir.filePath(QStringLiteral("sites.tsv")),
                                        dir.filePath(QStringLiteral("dept.tsv")), QStringLiteral("--points")} +
                                acupointSources());
         QCOMPARE(r.code, 1);
@@ -128,11 +134,12 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(writeFile(dir.filePath(QStringLiteral("dept.tsv")), QString::fromUtf8(kGood)));
-        const Run r = tool(QStringLiteral("build-conditions"),
-                           QStringList{dir.path(), QStringLiteral(MZ_SOURCE_DIR "/data/acupoints/standard-names.tsv"),
-                                       QStringLiteral(MZ_SOURCE_DIR "/data/conditions/sites.tsv"),
-                                       dir.filePath(QStringLiteral("dept.tsv")), QStringLiteral("--points")} +
-                               acupointSources());
+        const Run r =
+            tool(QStringLiteral("build-conditions"),
+                 QStringList{dir.path(), QStringLiteral(MZ_SOURCE_DIR "/data/acupoints/standard-names.tsv"),
+                             QStringLiteral(MZ_SOURCE_DIR "/data/conditions/sites.tsv"),
+                             dir.filePath(QStringLiteral("dept.tsv")), QStringLiteral("--points")} +
+                     acupointSources());
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.contains(QStringLiteral("内科 1")));
         platform::setDataDirectory(dir.path());
@@ -158,7 +165,8 @@ private slots:
                                                       "主穴\t水沟、百会、四关、阿是穴\n"
                                                       "配穴\t证型\t虚证\t气海、百会、关元\n"
                                                       "操作\t雀啄法。\n方义\t醒脑开窍。\n")}},
-            conditions::Sites::parse(readFile(QStringLiteral(MZ_DATA_DIR "/sites.tsv")), QStringLiteral("sites.tsv")),
+            conditions::Sites::parse(readFile(QStringLiteral(MZ_DATA_DIR "/sites.tsv")),
+                                     QStringLiteral("sites.tsv")),
             {}, false);
         const conditions::Condition* c = t.find(QStringLiteral("fainting"));
         QVERIFY(c && c == t.find(QStringLiteral("晕厥")) && c == t.find(QStringLiteral("昏倒")));
@@ -177,7 +185,8 @@ private slots:
                                                       "主穴\t腰部\t大肠俞、委中\n主穴\t踝部\t申脉、丘墟\n"
                                                       "配穴\t部位\t腰部正中\t水沟\n配穴\t症状\t肿甚\t阴陵泉\n"
                                                       "操作\t泻法。\n方义\t以痛为腧。\n")}},
-            conditions::Sites::parse(readFile(QStringLiteral(MZ_DATA_DIR "/sites.tsv")), QStringLiteral("sites.tsv")));
+            conditions::Sites::parse(readFile(QStringLiteral(MZ_DATA_DIR "/sites.tsv")),
+                                     QStringLiteral("sites.tsv")));
         const conditions::Condition& c = t.conditions().front();
         auto ankle = [](const conditions::PointLine& l) {
             return l.label == QStringLiteral("踝部") ? 0 : l.label.startsWith(QStringLiteral("腰")) ? 2 : 1;
@@ -201,7 +210,8 @@ private slots:
             for (const auto* lines : {&c.main, &c.added})
                 for (const conditions::PointLine& line : *lines)
                     for (const QString& p : line.points)
-                        QVERIFY2(!t.pointsOf(p, *index).isEmpty() || t.sites().find(p), qPrintable(c.name + u' ' + p));
+                        QVERIFY2(!t.pointsOf(p, *index).isEmpty() || t.sites().find(p),
+                                 qPrintable(c.name + u' ' + p));
         }
     }
 };

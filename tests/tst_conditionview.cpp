@@ -128,8 +128,8 @@ private slots:
         QVERIFY(!view_->markButton()->isEnabled() && !view_->printButton()->isEnabled());
         QVERIFY(view_->showCondition(QStringLiteral("insomnia")));
         const QString text = view_->detail()->toPlainText();
-        for (const char* part : {"不寐", "主穴", "百会、安眠、神门、三阴交、照海、申脉", "配穴", "证型", "心脾两虚",
-                                 "心俞、脾俞", "操作", "照海用补法", "方义", "insomnia"})
+        for (const char* part : {"不寐", "主穴", "百会、安眠、神门、三阴交、照海、申脉", "配穴", "证型",
+                                 "心脾两虚", "心俞、脾俞", "操作", "照海用补法", "方义", "insomnia"})
             QVERIFY2(text.contains(QString::fromUtf8(part)), part);
         QVERIFY(view_->detail()->toHtml().contains(QStringLiteral("point:神门")));
         // A standard name shows the table's name beside it.
@@ -178,7 +178,8 @@ private slots:
             const QString file = out.filePath(QStringLiteral("handout.pdf"));
             app::writePdf(printout, file);
             QProcess p;
-            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+            p.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
             QVERIFY(p.waitForFinished(60000));
             const QString text = QString::fromUtf8(p.readAllStandardOutput());
             QVERIFY2(!text.isEmpty(), "pdftotext (poppler-utils) read nothing");
@@ -201,8 +202,10 @@ private slots:
         QVERIFY(search);
         search->searchFor(QStringLiteral("腰疼"));
         const QString shown = search->treatment()->toPlainText();
-        QVERIFY2(shown.contains(QStringLiteral("腰痛")) && shown.contains(QStringLiteral("肾俞")), qPrintable(shown));
-        QCOMPARE(search->results()->model()->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("肾俞"));
+        QVERIFY2(shown.contains(QStringLiteral("腰痛")) && shown.contains(QStringLiteral("肾俞")),
+                 qPrintable(shown));
+        QCOMPARE(search->results()->model()->index(0, 0).data(Qt::UserRole).toString(),
+                 QStringLiteral("肾俞"));
         emit search->treatment()->anchorClicked(QUrl(QStringLiteral("point:委中")));
         QCOMPARE(search->chosen(), QStringLiteral("委中"));
         emit search->treatment()->anchorClicked(QUrl(QStringLiteral("condition:腰痛")));

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -36,8 +36,10 @@ QString readFile(const QString& path)
 std::shared_ptr<const conditions::Treatments> fixture()
 {
     return std::make_shared<const conditions::Treatments>(conditions::Treatments::parse(
-        {{QStringLiteral("conditions.tsv"), readFile(QStringLiteral(MZ_SOURCE_DIR "/tests/data/conditions.tsv"))}},
-        conditions::Sites::parse(readFile(QStringLiteral(MZ_DATA_DIR "/sites.tsv")), QStringLiteral("sites.tsv")),
+        {{QStringLiteral("conditions.tsv"),
+          readFile(QStringLiteral(MZ_SOURCE_DIR "/tests/data/conditions.tsv"))}},
+        conditions::Sites::parse(readFile(QStringLiteral(MZ_DATA_DIR "/sites.tsv")),
+                                 QStringLiteral("sites.tsv")),
         {}, true));
 }
 
@@ -62,7 +64,8 @@ private slots:
         lists.treatments = fixture();
         QCOMPARE(lists.treatments->conditions().size(), size_t(6));
         QVERIFY(!lists.readings.empty() && !lists.categories.all().empty() && !lists.regions.all().empty());
-        searcher_.emplace(records::PointIndex::shared(), search::Synonyms::fromDataDirectory(), std::move(lists));
+        searcher_.emplace(records::PointIndex::shared(), search::Synonyms::fromDataDirectory(),
+                          std::move(lists));
     }
 
     // A condition's first results are its 主穴 in order, then its 配穴 (those
@@ -76,7 +79,8 @@ private slots:
         QTest::newRow("a name for one of its lines: that line's 配穴 first")
             << "偏头痛" << split("百会 太阳 风池 列缺 率谷 外关 足临泣");
         QTest::newRow("a region named: the 主穴 of that region") << "崴脚" << split("申脉 丘墟 解溪");
-        QTest::newRow("a standard name in a treatment, as the table names it") << "晕厥" << split("人中 百会 内关 足三里");
+        QTest::newRow("a standard name in a treatment, as the table names it")
+            << "晕厥" << split("人中 百会 内关 足三里");
         QTest::newRow("a Western name shared with another") << "腰椎间盘突出症" << split("肾俞 大肠俞 委中");
     }
     void aConditionRanksItsTreatmentFirst()
@@ -104,7 +108,8 @@ private slots:
             const bool late = m.column != records::Column::Indications ||
                               (text.indexOf(u'；') >= 0 && m.start > text.indexOf(u'；'));
             const int rank = 2 * int(m.synonym) + int(late);
-            QVERIFY2(rank >= last || m.column != records::Column::Indications, qPrintable(r.hits[i].point->name()));
+            QVERIFY2(rank >= last || m.column != records::Column::Indications,
+                     qPrintable(r.hits[i].point->name()));
             if (m.column == records::Column::Indications) last = rank;
         }
     }
@@ -182,28 +187,33 @@ private slots:
         QTest::addColumn<QStringList>("members");
         QTest::addColumn<QStringList>("outside");
         QTest::newRow("四总穴") << "四总穴" << 4 << split("足三里 委中 列缺 合谷") << QStringList{};
-        QTest::newRow("回阳九针") << "回阳九针" << 9 << split("哑门 劳宫 三阴交 涌泉 太溪 中脘 环跳 足三里 合谷")
-                              << QStringList{};
-        QTest::newRow("马丹阳天星十二穴") << "马丹阳天星十二穴" << 12 << split("足三里 内庭 曲池 合谷 委中 承山 太冲 昆仑 环跳 阳陵泉 通里 列缺")
+        QTest::newRow("回阳九针") << "回阳九针" << 9
+                                  << split("哑门 劳宫 三阴交 涌泉 太溪 中脘 环跳 足三里 合谷")
                                   << QStringList{};
-        QTest::newRow("十三鬼穴, those in the table") << "十三鬼穴" << 12 << split("人中 少商 隐白 大陵 申脉 风府")
-                                               << QStringList{};
+        QTest::newRow("马丹阳天星十二穴")
+            << "马丹阳天星十二穴" << 12
+            << split("足三里 内庭 曲池 合谷 委中 承山 太冲 昆仑 环跳 阳陵泉 通里 列缺") << QStringList{};
+        QTest::newRow("十三鬼穴, those in the table")
+            << "十三鬼穴" << 12 << split("人中 少商 隐白 大陵 申脉 风府") << QStringList{};
         QTest::newRow("五输穴") << "五输穴" << 60 << split("少商 鱼际 太渊 经渠 尺泽") << QStringList{};
         QTest::newRow("井穴") << "井穴" << 12 << split("少商 商阳 至阴 涌泉") << QStringList{};
         QTest::newRow("荥穴") << "荥穴" << 12 << split("鱼际 内庭 行间") << QStringList{};
         QTest::newRow("输穴") << "输穴" << 12 << split("太渊 后溪 太冲") << QStringList{};
         QTest::newRow("经穴") << "经穴" << 12 << split("经渠 阳溪 昆仑") << QStringList{};
-        QTest::newRow("合穴, not the 下合穴") << "合穴" << 12 << split("尺泽 曲池 委中") << split("上巨虚 下巨虚 委阳");
+        QTest::newRow("合穴, not the 下合穴")
+            << "合穴" << 12 << split("尺泽 曲池 委中") << split("上巨虚 下巨虚 委阳");
         QTest::newRow("原穴") << "原穴" << 12 << split("太渊 合谷 丘墟") << QStringList{};
         QTest::newRow("络穴, with 大包") << "络穴" << 15 << split("列缺 长强 鸠尾 大包") << QStringList{};
         QTest::newRow("郄穴") << "郄穴" << 16 << split("孔最 梁丘 阳交") << QStringList{};
         QTest::newRow("背俞穴") << "背俞穴" << 12 << split("肺俞 厥阴俞 膀胱俞") << split("膈俞");
         QTest::newRow("募穴") << "募穴" << 12 << split("中府 天枢 膻中") << QStringList{};
         QTest::newRow("下合穴") << "下合穴" << 6 << split("上巨虚 下巨虚 委阳") << QStringList{};
-        QTest::newRow("八会穴") << "八会穴" << 8 << split("章门 中脘 膻中 膈俞 阳陵泉 大杼 悬钟 太渊") << QStringList{};
-        QTest::newRow("八脉交会穴") << "八脉交会穴" << 8 << split("公孙 内关 后溪 申脉 足临泣 外关 列缺 照海")
+        QTest::newRow("八会穴") << "八会穴" << 8 << split("章门 中脘 膻中 膈俞 阳陵泉 大杼 悬钟 太渊")
                                 << QStringList{};
-        QTest::newRow("交会穴, not the 八脉交会穴") << "交会穴" << 91 << split("中府 三阴交") << split("公孙");
+        QTest::newRow("八脉交会穴") << "八脉交会穴" << 8 << split("公孙 内关 后溪 申脉 足临泣 外关 列缺 照海")
+                                    << QStringList{};
+        QTest::newRow("交会穴, not the 八脉交会穴")
+            << "交会穴" << 91 << split("中府 三阴交") << split("公孙");
     }
     void categoriesFindTheirMembers()
     {
@@ -240,8 +250,10 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("offered");
-        QTest::newRow("one character off") << "失眼" << "失眠";
-        QTest::newRow("pinyin a letter off") << "toutonh" << "头痛";
+        QTest::newRow("one character off") << "失眼"
+                                           << "失眠";
+        QTest::newRow("pinyin a letter off") << "toutonh"
+                                             << "头痛";
     }
     void nothingFoundOffersTheNearestWords()
     {
@@ -262,11 +274,13 @@ private slots:
         int phrases = 0;
         for (const auto& p : searcher_->index().points()) {
             const QString text = p.text(records::Column::Indications);
-            for (QString item : text.split(QRegularExpression(QStringLiteral("[、，。；]")), Qt::SkipEmptyParts)) {
+            for (QString item :
+                 text.split(QRegularExpression(QStringLiteral("[、，。；]")), Qt::SkipEmptyParts)) {
                 if (item.contains(u'等')) item = item.left(item.indexOf(u'等'));
                 if (item.size() < 2) continue;
                 ++phrases;
-                QVERIFY2(names(searcher_->search(item)).contains(p.name()), qPrintable(p.name() + u' ' + item));
+                QVERIFY2(names(searcher_->search(item)).contains(p.name()),
+                         qPrintable(p.name() + u' ' + item));
             }
         }
         QVERIFY(phrases > 1000);
@@ -281,22 +295,27 @@ private slots:
         QTest::addColumn<QStringList>("says");
         const QString categories = QStringLiteral("类别\t别称\t来源\t成员\n");
         const QString regions = QStringLiteral("部位\t称呼\t局部\t远端\n");
-        QTest::newRow("a member that is no point") << "categories"
-                                                   << categories + QStringLiteral("四总穴\t\t穴名\t足三里、委中、列却、合谷\n")
-                                                   << split("categories.tsv:2: 列却");
-        QTest::newRow("an entry no 特定穴 names") << "categories" << categories + QStringLiteral("井穴\t\t特定穴\t井穴、泉穴\n")
-                                                << split("categories.tsv:2: 泉穴");
-        QTest::newRow("a source of another kind") << "categories" << categories + QStringLiteral("井穴\t\t经脉\t井穴\n")
-                                                 << split("categories.tsv:2: 经脉");
-        QTest::newRow("a name given twice") << "categories"
-                                            << categories + QStringLiteral("井穴\t\t特定穴\t井穴\n五输穴\t井穴\t特定穴\t井穴\n")
-                                            << split("categories.tsv:3: 井穴");
-        QTest::newRow("a local point that is no point") << "regions" << regions + QStringLiteral("膝\t膝盖\t犊鼻、膝限\t\n")
-                                                       << split("regions.tsv:2: 膝限");
-        QTest::newRow("a word of two regions") << "regions"
-                                               << regions + QStringLiteral("膝\t膝、膝盖\t犊鼻\t\n腘窝\t腘窝、膝盖\t委中\t\n")
-                                               << split("regions.tsv:3: 膝盖");
-        QTest::newRow("a column short") << "regions" << regions + QStringLiteral("膝\t膝盖\t犊鼻\n") << split("regions.tsv:2:");
+        QTest::newRow("a member that is no point")
+            << "categories" << categories + QStringLiteral("四总穴\t\t穴名\t足三里、委中、列却、合谷\n")
+            << split("categories.tsv:2: 列却");
+        QTest::newRow("an entry no 特定穴 names")
+            << "categories" << categories + QStringLiteral("井穴\t\t特定穴\t井穴、泉穴\n")
+            << split("categories.tsv:2: 泉穴");
+        QTest::newRow("a source of another kind")
+            << "categories" << categories + QStringLiteral("井穴\t\t经脉\t井穴\n")
+            << split("categories.tsv:2: 经脉");
+        QTest::newRow("a name given twice")
+            << "categories"
+            << categories + QStringLiteral("井穴\t\t特定穴\t井穴\n五输穴\t井穴\t特定穴\t井穴\n")
+            << split("categories.tsv:3: 井穴");
+        QTest::newRow("a local point that is no point")
+            << "regions" << regions + QStringLiteral("膝\t膝盖\t犊鼻、膝限\t\n")
+            << split("regions.tsv:2: 膝限");
+        QTest::newRow("a word of two regions")
+            << "regions" << regions + QStringLiteral("膝\t膝、膝盖\t犊鼻\t\n腘窝\t腘窝、膝盖\t委中\t\n")
+            << split("regions.tsv:3: 膝盖");
+        QTest::newRow("a column short")
+            << "regions" << regions + QStringLiteral("膝\t膝盖\t犊鼻\n") << split("regions.tsv:2:");
     }
     void theBuildRefusesFaultyLists()
     {
@@ -308,17 +327,24 @@ private slots:
             QFile f(dir.filePath(name));
             return f.open(QIODevice::WriteOnly) && f.write(content.toUtf8()) >= 0;
         };
-        QVERIFY(write(QStringLiteral("categories.tsv"), file == QStringLiteral("categories") ? text
-                                                          : readFile(QStringLiteral(MZ_SOURCE_DIR "/data/search/categories.tsv"))));
-        QVERIFY(write(QStringLiteral("regions.tsv"), file == QStringLiteral("regions") ? text
-                                                       : readFile(QStringLiteral(MZ_SOURCE_DIR "/data/search/regions.tsv"))));
+        QVERIFY(write(QStringLiteral("categories.tsv"),
+                      file == QStringLiteral("categories")
+                          ? text
+                          : readFile(QStringLiteral(MZ_SOURCE_DIR "/data/search/categories.tsv"))));
+        QVERIFY(write(QStringLiteral("regions.tsv"),
+                      file == QStringLiteral("regions")
+                          ? text
+                          : readFile(QStringLiteral(MZ_SOURCE_DIR "/data/search/regions.tsv"))));
         QDir(dir.path()).mkdir(QStringLiteral("out"));
-        QStringList args{dir.filePath(QStringLiteral("out")), dir.filePath(QStringLiteral("categories.tsv")),
+        QStringList args{dir.filePath(QStringLiteral("out")),
+                         dir.filePath(QStringLiteral("categories.tsv")),
                          dir.filePath(QStringLiteral("regions.tsv")),
                          QStringLiteral(MZ_SOURCE_DIR "/data/acupoints/standard-names.tsv"),
-                         QStringLiteral(MZ_GO_PINYIN_DICT), QStringLiteral("--points")};
+                         QStringLiteral(MZ_GO_PINYIN_DICT),
+                         QStringLiteral("--points")};
         const QDir sources(QStringLiteral(MZ_SOURCE_DIR "/data/acupoints"));
-        for (const QString& f : sources.entryList({QStringLiteral("[0-9][0-9]-*.tsv")}, QDir::Files, QDir::Name))
+        for (const QString& f :
+             sources.entryList({QStringLiteral("[0-9][0-9]-*.tsv")}, QDir::Files, QDir::Name))
             args << sources.filePath(f);
         QProcess p;
         p.start(QStringLiteral(MZ_BIN_DIR "/build-search-lists"), args);

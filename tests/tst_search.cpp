@@ -130,7 +130,8 @@ private slots:
             if (m.tier != search::Tier::Indications) break;
             const QString& text = h.point->text(records::Column::Indications);
             const bool late = text.indexOf(u'；') >= 0 && m.start > text.indexOf(u'；');
-            const std::tuple<bool, bool, int, int> now{m.synonym, late, -searcher_->commonness(*h.point), m.start};
+            const std::tuple<bool, bool, int, int> now{m.synonym, late, -searcher_->commonness(*h.point),
+                                                       m.start};
             QVERIFY2(now >= last, qPrintable(h.point->name()));
             last = now;
         }

@@ -46,8 +46,9 @@ int main(int argc, char* argv[])
     QStringList args = QCoreApplication::arguments().mid(1);
     const qsizetype split = args.indexOf(QStringLiteral("--points"));
     if (split < 3 || split + 1 >= args.size()) {
-        std::fprintf(stderr, "usage: build-conditions DATA-DIR standard-names.tsv sites.tsv [DEPARTMENT.tsv...] "
-                             "--points SOURCE.tsv...\n");
+        std::fprintf(stderr,
+                     "usage: build-conditions DATA-DIR standard-names.tsv sites.tsv [DEPARTMENT.tsv...] "
+                     "--points SOURCE.tsv...\n");
         return 2;
     }
     const QDir out(args[0]);
@@ -59,15 +60,21 @@ int main(int argc, char* argv[])
             points.insert(row.fields[0]);
 
         const QString namesText = tools::readUtf8File(namesFile);
-        const QHash<QString, QString> standard = records::PointIndex::parseStandardNames(namesText, namesFile);
+        const QHash<QString, QString> standard =
+            records::PointIndex::parseStandardNames(namesText, namesFile);
         const QStringList namesLines = namesText.split(u'\n');
         for (auto it = standard.cbegin(); it != standard.cend(); ++it) {
             if (points.contains(it.value()) && !points.contains(it.key())) continue;
             const qsizetype line = namesLines.indexOf(it.key() + u'\t' + it.value()) + 1;
-            throw tools::SourceError(
-                points.contains(it.key())
-                    ? QStringLiteral("%1:%2: “%3” is already a name of the table").arg(namesFile).arg(line).arg(it.key())
-                    : QStringLiteral("%1:%2: “%3” is no point of the table").arg(namesFile).arg(line).arg(it.value()));
+            throw tools::SourceError(points.contains(it.key())
+                                         ? QStringLiteral("%1:%2: “%3” is already a name of the table")
+                                               .arg(namesFile)
+                                               .arg(line)
+                                               .arg(it.key())
+                                         : QStringLiteral("%1:%2: “%3” is no point of the table")
+                                               .arg(namesFile)
+                                               .arg(line)
+                                               .arg(it.value()));
         }
         auto isPoint = [&](const QString& name) { return points.contains(name) || standard.contains(name); };
 
@@ -75,8 +82,10 @@ int main(int argc, char* argv[])
         conditions::Sites sites = conditions::Sites::parse(sitesText, sitesFile);
         for (const conditions::Site& s : sites.all()) {
             if (isPoint(s.name))
-                throw tools::SourceError(
-                    QStringLiteral("%1:%2: “%3” is a point of the table, not a site").arg(sitesFile).arg(s.line).arg(s.name));
+                throw tools::SourceError(QStringLiteral("%1:%2: “%3” is a point of the table, not a site")
+                                             .arg(sitesFile)
+                                             .arg(s.line)
+                                             .arg(s.name));
             for (const QString& m : s.members)
                 if (!isPoint(m))
                     throw tools::SourceError(
@@ -101,8 +110,10 @@ int main(int argc, char* argv[])
             const qsizetype rank = order.contains(department) ? order.indexOf(department) : order.size();
             texts.emplace_back(rank, kept(s.text));
         }
-        std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        QString built = QStringLiteral("# 病证配穴：由 data/conditions/ 的各科文件汇成，构建时已逐项校验。\n");
+        std::stable_sort(texts.begin(), texts.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        QString built =
+            QStringLiteral("# 病证配穴：由 data/conditions/ 的各科文件汇成，构建时已逐项校验。\n");
         for (const auto& t : texts)
             built += t.second;
         write(out.filePath(conditions::kConditionsFile), built);

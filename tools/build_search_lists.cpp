@@ -1,6 +1,7 @@
 // Checks the search's lists against the acupoint sources and writes them into
 // the data directory, with the readings of the characters:
-//   build-search-lists DATA-DIR categories.tsv regions.tsv standard-names.tsv PINYIN-DICT --points SOURCE.tsv...
+//   build-search-lists DATA-DIR categories.tsv regions.tsv standard-names.tsv PINYIN-DICT --points
+//   SOURCE.tsv...
 // Every point a category or region names must be a point of the table or a
 // standard name of one; every 特定穴 entry a category is made of must be an
 // entry of some point's 特定穴. The readings come from the character table of
@@ -37,7 +38,8 @@ QString readings(const QString& goFile)
 {
     const QString text = tools::readUtf8File(goFile);
     static const QRegularExpression entry(QStringLiteral("^\\s*0x([0-9A-Fa-f]+):\\s*\"([^\"]+)\",\\s*$"));
-    QString out = QStringLiteral("# 汉字的读音（不带声调，常用的在前），取自 go-pinyin 的字表，只收 GBK 能编码的字。\n");
+    QString out = QStringLiteral(
+        "# 汉字的读音（不带声调，常用的在前），取自 go-pinyin 的字表，只收 GBK 能编码的字。\n");
     int kept = 0;
     for (const QString& line : text.split(u'\n')) {
         const QRegularExpressionMatch m = entry.match(line);
@@ -58,7 +60,9 @@ QString readings(const QString& goFile)
         out += c + u'\t' + syllables.join(u',') + u'\n';
         ++kept;
     }
-    if (kept < 6000) throw tools::SourceError(QStringLiteral("%1: only %2 characters with readings").arg(goFile).arg(kept));
+    if (kept < 6000)
+        throw tools::SourceError(
+            QStringLiteral("%1: only %2 characters with readings").arg(goFile).arg(kept));
     return out;
 }
 
@@ -70,8 +74,9 @@ int main(int argc, char* argv[])
     const QStringList args = QCoreApplication::arguments().mid(1);
     const qsizetype split = args.indexOf(QStringLiteral("--points"));
     if (split != 5 || split + 1 >= args.size()) {
-        std::fprintf(stderr, "usage: build-search-lists DATA-DIR categories.tsv regions.tsv standard-names.tsv "
-                             "PINYIN-DICT --points SOURCE.tsv...\n");
+        std::fprintf(stderr,
+                     "usage: build-search-lists DATA-DIR categories.tsv regions.tsv standard-names.tsv "
+                     "PINYIN-DICT --points SOURCE.tsv...\n");
         return 2;
     }
     const QDir out(args[0]);
@@ -87,7 +92,8 @@ int main(int argc, char* argv[])
             records::PointIndex::parseStandardNames(tools::readUtf8File(args[3]), args[3]);
         auto check = [&](const QString& file, int line, const QString& name) {
             if (!points.contains(name) && !standard.contains(name))
-                throw tools::SourceError(QStringLiteral("%1:%2: no such point: “%3”").arg(file).arg(line).arg(name));
+                throw tools::SourceError(
+                    QStringLiteral("%1:%2: no such point: “%3”").arg(file).arg(line).arg(name));
         };
 
         const QString categoriesText = tools::readUtf8File(categoriesFile);
