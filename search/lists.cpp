@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <functional>
 
 namespace search {
 
@@ -69,28 +70,33 @@ QString readData(const QString& name, const QString& what)
 Readings Readings::parse(const QString& text, const QString& file)
 {
     Readings r;
-    QHash<QString, quint16> ids;
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (line.isEmpty() || line.startsWith(u'#')) continue;
-        const qsizetype tab = line.indexOf(u'\t');
-        if (tab != 1 || line.size() < 3) fail(file, i + 1, QStringLiteral("应为“字<TAB>读音,读音”"));
-        const QStringList readings = line.mid(2).split(u',');
-        if (readings.size() > 255) fail(file, i + 1, QStringLiteral("读音太多"));
+    QHash<QStringView, quint16> ids;
+    r.offsets_.reserve(24000);
+    qsizetype line = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0) end = text.size();
+        const QStringView l = QStringView(text).mid(at, end - at);
+        at = end + 1;
+        ++line;
+        if (l.isEmpty() || l.front() == u'#') continue;
+        if (l.size() < 3 || l[1] != u'\t') fail(file, line, QStringLiteral("应为“字<TAB>读音,读音”"));
         const auto first = quint32(r.ids_.size());
-        for (const QString& reading : readings) {
-            if (reading.isEmpty() ||
-                !std::all_of(reading.begin(), reading.end(), [](QChar c) { return c >= u'a' && c <= u'z'; }))
-                fail(file, i + 1, QStringLiteral("读音“%1”应是不带声调的小写拼音").arg(reading));
+        quint8 count = 0;
+        for (QStringView reading : l.mid(2).split(u',')) {
+            if (reading.isEmpty() || !std::all_of(reading.begin(), reading.end(),
+                                                  [](QChar c) { return c >= u'a' && c <= u'z'; }))
+                fail(file, line, QStringLiteral("读音“%1”应是不带声调的小写拼音").arg(reading));
+            if (count == 255) fail(file, line, QStringLiteral("读音太多"));
             auto it = ids.constFind(reading);
             if (it == ids.cend()) {
-                it = ids.insert(reading, quint16(r.syllables_.size()));
-                r.syllables_ << reading;
+                r.syllables_ << reading.toString();
+                it = ids.insert(QStringView(r.syllables_.back()), quint16(r.syllables_.size() - 1));
             }
             r.ids_.push_back(*it);
+            ++count;
         }
-        r.offsets_.insert(line[0].unicode(), {first, quint8(readings.size())});
+        r.offsets_.insert(l[0].unicode(), {first, count});
     }
     return r;
 }
@@ -112,21 +118,46 @@ QStringList Readings::of(QChar c) const
 
 QStringList Readings::wordReadings(QStringView word, int limit) const
 {
-    // Breadth first over the characters, common readings first, so the limit
-    // keeps the likeliest readings.
-    QStringList out{QString()};
+    // Most words have one reading: that one, read straight.
+    QString single;
+    single.reserve(word.size() * 6);
+    bool several = false;
     for (QChar c : word) {
         const auto it = offsets_.constFind(c.unicode());
         if (it == offsets_.cend()) return {};
-        QStringList next;
-        for (quint32 k = it->first; k < it->first + it->second && next.size() < limit; ++k)
-            for (const QString& head : out) {
-                if (next.size() >= limit) break;
-                next << head + syllables_[ids_[k]];
-            }
-        out = std::move(next);
+        single += syllables_[ids_[it->first]];
+        several = several || it->second > 1;
     }
-    return word.isEmpty() ? QStringList{} : out;
+    if (!several) return word.isEmpty() ? QStringList{} : QStringList{single};
+    // The likeliest readings first: those that take the common reading of
+    // every character, then of all but one, and so on.
+    std::vector<std::pair<quint32, quint8>> choices;
+    for (QChar c : word)
+        choices.push_back(offsets_.value(c.unicode()));
+    QStringList out;
+    std::vector<quint8> pick(choices.size(), 0);
+    const std::function<void(size_t, int)> enumerate = [&](size_t at, int rest) {
+        if (out.size() >= limit) return;
+        if (at == choices.size()) {
+            if (rest != 0) return;
+            QString reading;
+            reading.reserve(single.size() + 8);
+            for (size_t i = 0; i < choices.size(); ++i)
+                reading += syllables_[ids_[choices[i].first + pick[i]]];
+            out << reading;
+            return;
+        }
+        for (int k = 0; k <= rest && k < choices[at].second; ++k) {
+            pick[at] = quint8(k);
+            enumerate(at + 1, rest - k);
+        }
+    };
+    int most = 0;
+    for (const auto& c : choices)
+        most += c.second - 1;
+    for (int deviation = 0; deviation <= most && out.size() < limit; ++deviation)
+        enumerate(0, deviation);
+    return out;
 }
 
 // --- categories -------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include "platform/script.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <numeric>
@@ -277,16 +276,18 @@ void Searcher::buildVocabulary()
     for (const PointIndex::Point& p : index_->points()) {
         vocabulary_.add(p.name(), V::Point);
         // The phrases of the indications: what a term copied from them is.
-        for (const QString& group : p.text(Column::Indications).split(u'；'))
-            for (QString item :
-                 group.split(QRegularExpression(QStringLiteral("[、，。]")), Qt::SkipEmptyParts)) {
-                const qsizetype etc = item.indexOf(u'等');
-                if (etc > 0) {
-                    vocabulary_.add(item.mid(etc + 1), V::Text);
-                    item = item.left(etc);
-                }
-                if (item.size() >= 2 && item.size() <= 8) vocabulary_.add(item, V::Text);
+        const QString& text = p.text(Column::Indications);
+        qsizetype from = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && !QStringView(u"、，。；").contains(text[i])) continue;
+            QStringView item = QStringView(text).mid(from, i - from);
+            from = i + 1;
+            if (const qsizetype etc = item.indexOf(u'等'); etc > 0) {
+                vocabulary_.add(item.mid(etc + 1).toString(), V::Text);
+                item = item.left(etc);
             }
+            if (item.size() >= 2 && item.size() <= 8) vocabulary_.add(item.toString(), V::Text);
+        }
     }
     for (auto it = index_->standardNames().cbegin(); it != index_->standardNames().cend(); ++it)
         vocabulary_.add(it.key(), V::Point);
@@ -307,7 +308,7 @@ void Searcher::buildVocabulary()
         }
     for (auto it = patterns_.cbegin(); it != patterns_.cend(); ++it)
         vocabulary_.add(it.key(), V::Pattern);
-    vocabulary_.index(lists_.readings);
+    vocabulary_.index(std::move(lists_.readings)); // kept there, not twice
 }
 
 bool Searcher::inTexts(const QString& word) const

@@ -8,7 +8,7 @@ namespace {
 
 // Readings kept per word: enough for words with a few characters of several
 // readings (便秘: bianmi, pianmi, bianbi …).
-constexpr int kReadingsPerWord = 16;
+constexpr int kReadingsPerWord = 8;
 
 bool isChinese(QChar c)
 {
@@ -56,9 +56,9 @@ void Vocabulary::add(const QString& word, quint8 kinds)
     }
 }
 
-void Vocabulary::index(const Readings& readings)
+void Vocabulary::index(Readings readings)
 {
-    readings_ = readings;
+    readings_ = std::move(readings);
     byReading_.clear();
     byCharacter_.clear();
     for (qsizetype i = 0; i < words_.size(); ++i) {
@@ -68,7 +68,7 @@ void Vocabulary::index(const Readings& readings)
                 std::vector<int>& list = byCharacter_[c.unicode()];
                 if (list.empty() || list.back() != int(i)) list.push_back(int(i));
             }
-        if (w.size() < 2 || !std::all_of(w.begin(), w.end(), isChinese)) continue;
+        if (w.size() < 2 || kinds_.value(w) == Text || !std::all_of(w.begin(), w.end(), isChinese)) continue;
         for (const QString& key : readings_.wordReadings(w, kReadingsPerWord)) {
             byReading_[key].push_back(int(i));
             longestReading_ = std::max(longestReading_, int(key.size()));

@@ -29,9 +29,10 @@ public:
     };
 
     void add(const QString& word, quint8 kinds);
-    // Indexes the readings of every word of two characters or more; after the
-    // last add.
-    void index(const Readings& readings);
+    // Indexes the readings of every word of two characters or more (the
+    // phrases of the texts aside: a homophone is typed for a complaint, not
+    // for a phrase); after the last add.
+    void index(Readings readings);
 
     // What `word` names; 0 when it is no word.
     quint8 kinds(const QString& word) const { return kinds_.value(word, 0); }
