@@ -1,6 +1,7 @@
 #include "conditions/treatments.h"
 #include "platform/datadir.h"
 #include "platform/error.h"
+#include "platform/script.h"
 #include "search/searchcore.h"
 
 #include <QDir>
@@ -267,10 +268,19 @@ private slots:
         QVERIFY(search::notesOf(r).join(QString()).contains(QStringLiteral("您是不是要找：")));
     }
 
-    // Every phrase of every point's indications, copied as it stands, finds
-    // that point.
+    // Every phrase of every point's indications, copied as it stands on the
+    // screen in either script, finds that point.
+    void everyPhraseOfTheTextsIsFound_data()
+    {
+        QTest::addColumn<int>("script");
+        QTest::newRow("简体") << int(platform::Script::Simplified);
+        QTest::newRow("繁體") << int(platform::Script::Taiwan);
+    }
     void everyPhraseOfTheTextsIsFound()
     {
+        QFETCH(int, script);
+        if (platform::Script(script) == platform::Script::Taiwan) // the texts are indeed shown otherwise
+            QCOMPARE(platform::shown(QStringLiteral("头痛"), platform::Script::Taiwan), QStringLiteral("頭痛"));
         int phrases = 0;
         for (const auto& p : searcher_->index().points()) {
             const QString text = p.text(records::Column::Indications);
@@ -279,8 +289,9 @@ private slots:
                 if (item.contains(u'等')) item = item.left(item.indexOf(u'等'));
                 if (item.size() < 2) continue;
                 ++phrases;
-                QVERIFY2(names(searcher_->search(item)).contains(p.name()),
-                         qPrintable(p.name() + u' ' + item));
+                const QString copied = platform::shown(item, platform::Script(script));
+                QVERIFY2(names(searcher_->search(copied)).contains(p.name()),
+                         qPrintable(p.name() + u' ' + copied));
             }
         }
         QVERIFY(phrases > 1000);
