@@ -68,10 +68,14 @@ struct Options {
         QStringLiteral("search"),
         QStringLiteral("按穴名、拼音、代码、经名、特定穴或病证检索，如 --search 头痛 失眠；"
                        "每行一个穴位（穴名、代码、归经、匹配的文字，以制表符分隔），"
-                       "最相关的在前；找不到时退出码为 1。")};
+                       "最相关的在前：检索词是病证时先列其主穴、再列配穴，病证的治法写在标准错误输出；"
+                       "检索词可连写（头痛失眠），可用拼音（toutong）、同音字（便密）、英文病名（headache）、"
+                       "旧式代码（DU20）或标准穴名（水沟）；"
+                       "要排除某词，把检索词写在 -- 之后，如 --search -- 头痛 -失眠；找不到时退出码为 1。")};
     QCommandLineOption show{
         QStringLiteral("show"),
-        QStringLiteral("列出一个穴位的全部资料（也可用代码或完整拼音）；没有该穴位时退出码为 1。"),
+        QStringLiteral(
+            "列出一个穴位的全部资料（也可用代码、完整拼音或标准穴名，如 水沟）；没有该穴位时退出码为 1。"),
         QStringLiteral("穴名")};
     QCommandLineOption traditional{
         QStringLiteral("traditional"),
@@ -172,13 +176,19 @@ int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
     } catch (const platform::Error& e) {
         err << QStringLiteral("只按原词检索：%1\n").arg(e.message());
     }
-    const search::Searcher searcher(index, std::move(synonyms));
-    // Terms typed in traditional characters search as their simplified forms.
-    QStringList simplified;
-    for (const QString& t : terms)
-        simplified << platform::simplifiedOf(t);
-    const search::Result result = searcher.search(simplified.join(u' '));
+    QStringList problems;
+    search::Lists lists = search::Lists::fromDataDirectory(&problems);
+    for (const QString& p : problems)
+        err << QStringLiteral("检索资料不全，照常检索：%1\n").arg(p);
+    const search::Searcher searcher(index, std::move(synonyms), std::move(lists));
+    // Terms typed in traditional characters are read as such term by term.
+    const search::Result result = searcher.search(terms.join(u' '));
     using platform::shown;
+    // What the terms were read as, the treatments they name and the nearest
+    // words to what found nothing go to the error stream: the results stay one
+    // point a line.
+    for (const QString& note : search::notesOf(result))
+        err << shown(note) << u'\n';
     for (const search::Hit& hit : result.hits) {
         const search::Match& m = hit.shown();
         const QString field = platform::toQString(records::columnName(m.column));
@@ -236,6 +246,21 @@ int writeCards(const QString& file, const QStringList& names, QTextStream& out, 
 
 int runCommand(int argc, char* argv[])
 {
+    // "--search 头痛 -失眠": the parser would take "-失眠" for options; say how
+    // to write it.
+    bool searching = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") break;
+        searching = searching || arg == "--search";
+        if (searching && arg.size() > 1 && arg[0] == '-' && arg[1] != '-' && arg != "-h" && arg != "-v") {
+            QTextStream(stderr) << QStringLiteral(
+                                       "“%1”以“-”开头，会被当作选项。要排除某词，把检索词写在 -- 之后，"
+                                       "如：mingzhen --search -- 头痛 -失眠\n")
+                                       .arg(QString::fromLocal8Bit(argv[i]));
+            return 2;
+        }
+    }
     // A PDF needs fonts and pictures, not a display.
     bool pdf = false;
     for (int i = 1; i < argc; ++i)

@@ -2,6 +2,7 @@
 
 #include "app/printout.h"
 #include "atlas/atlasview.h"
+#include "conditions/conditionview.h"
 #include "meridians/catalogue.h"
 #include "meridians/pageview.h"
 #include "platform/errorreport.h"
@@ -128,6 +129,7 @@ void Navigator::attachMenu(QMainWindow* view, const std::function<void(QMenu*)>&
     // The search view's item stands right after it; it is no item of the
     // forms' numbering, so it is named for what it does.
     item(bar, 0, u"穴位检索", Action::Show, "SearchView")->setObjectName(QStringLiteral("SearchItem"));
+    item(bar, 0, u"病证配穴", Action::Show, "ConditionView")->setObjectName(QStringLiteral("ConditionItem"));
     QMenu* pages = submenu(n.meridians, u"经络查询");
     for (size_t i = 0; i < meridians::kMeridianCatalogue.size(); ++i) {
         const auto& page = meridians::kMeridianCatalogue[i];
@@ -268,6 +270,14 @@ void Navigator::showOnFigure(int figure, const QStringList& names, const QString
     if (!atlas) return;
     platform::showWindow(atlas);
     atlas->ShowPointsOnFigure(figure, names, what);
+}
+
+void Navigator::showTreatment(const QString& condition) const
+{
+    auto* view = qobject_cast<conditions::ConditionView*>(find(u"ConditionView"));
+    if (!view) return;
+    platform::showWindow(view);
+    view->showCondition(condition);
 }
 
 void Navigator::addJumps(QMenu* menu, const QString& typed) const

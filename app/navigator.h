@@ -49,6 +49,8 @@ public:
     void showInNameQuery(const QString& name) const;
     // The atlas on figure n with these points marked, which are `what` ("八会穴").
     void showOnFigure(int figure, const QStringList& names, const QString& what = {}) const;
+    // The window 病证配穴 with this condition shown.
+    void showTreatment(const QString& condition) const;
     // The three jumps for `name` as menu items (nothing for a name that is no
     // point).
     void addJumps(QMenu* menu, const QString& name) const;

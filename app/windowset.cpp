@@ -2,7 +2,9 @@
 
 #include "app/aboutbox.h"
 #include "app/mainwindow.h"
+#include "app/printout.h"
 #include "atlas/atlasview.h"
+#include "conditions/conditionview.h"
 #include "course/courseview.h"
 #include "meridians/pageview.h"
 #include "platform/datadir.h"
@@ -79,8 +81,16 @@ void WindowSet::create()
         // The learner's progress file is made here, on first use, not before.
         if (name == u"PracticeView")
             return adopt(std::make_unique<practice::PracticeView>(practice::ProgressStore::defaultPath()));
-        if (name != u"SearchView") return nullptr;
         const Navigator& nav = navigator_;
+        if (name == u"ConditionView") {
+            return adopt(std::make_unique<conditions::ConditionView>(conditions::Actions{
+                [&nav](QMenu* menu, const QString& point) { nav.addJumps(menu, point); },
+                [&nav](int figure, const QStringList& names) { nav.showOnFigure(figure, names); },
+                printView,
+                exportPdf,
+            }));
+        }
+        if (name != u"SearchView") return nullptr;
         search::Jumps jumps{
             [&nav](const QString& n) { nav.showInAtlas(n); },
             [&nav](const QString& n) { nav.showInPage(n); },
@@ -88,6 +98,7 @@ void WindowSet::create()
             [&nav](int figure, const QStringList& names, const QString& query) {
                 nav.showOnFigure(figure, names, platform::simplifiedOf(query));
             },
+            [&nav](const QString& condition) { nav.showTreatment(condition); },
         };
         return adopt(std::make_unique<search::SearchView>(jumps));
     });

@@ -66,7 +66,7 @@ if command -v valgrind >/dev/null; then
     valgrind --tool=callgrind --callgrind-out-file="$out/sp.$n" \
       --toggle-collect='paintList(search::SearchView&, QImage&)' "$bin/bench-search" "$n" >/dev/null 2>&1
   done
-  echo "instructions per keystroke in the search view (406 points searched, list, figures and status updated): $(( ($(ir "$out/se.240") - $(ir "$out/se.120")) / 120 ))"
+  echo "instructions per keystroke in the search view (query read against the vocabulary and the treatments, 406 points searched, list, figures, treatment and status updated): $(( ($(ir "$out/se.240") - $(ir "$out/se.120")) / 120 ))"
   echo "instructions to paint the visible result rows after it: $(( ($(ir "$out/sp.240") - $(ir "$out/sp.120")) / 120 ))"
   rm -rf "$out"
 fi

@@ -1,6 +1,8 @@
 // Keystrokes into the search view over all 406 points, for callgrind to count
-// instructions per keystroke: the search, the list and its figures updated and
-// the list painted (bench/run.sh).
+// instructions per keystroke: the query read (the treatments of conditions
+// looked up), the search, the list and its figures updated and the list
+// painted (bench/run.sh). 15 queries in turn: the rounds of run.sh are
+// multiples of 15.
 #include "search/searchview.h"
 
 #include <QApplication>
@@ -37,9 +39,12 @@ int main(int argc, char* argv[])
     const QStringList typed{QStringLiteral("牙"),    QStringLiteral("牙痛"),    QStringLiteral("头"),
                             QStringLiteral("头痛"),  QStringLiteral("头痛 失"), QStringLiteral("头痛 失眠"),
                             QStringLiteral("募"),    QStringLiteral("募穴"),    QStringLiteral("zu"),
-                            QStringLiteral("zusan"), QStringLiteral("zusanli"), QStringLiteral("st3")};
+                            QStringLiteral("zusan"), QStringLiteral("zusanli"), QStringLiteral("st3"),
+                            // Read against the vocabulary: pinyin of a complaint,
+                            // words run together, a homophone.
+                            QStringLiteral("toutong"), QStringLiteral("头痛失眠"), QStringLiteral("便密")};
     QImage canvas(view.results()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    keystroke(view, QStringLiteral("x")); // the first one reads the table and the synonyms
+    keystroke(view, QStringLiteral("x")); // the first one reads the table, the synonyms and the lists
     paintList(view, canvas);
     for (int i = 0; i < rounds; ++i) {
         keystroke(view, typed[size_t(i) % typed.size()]);

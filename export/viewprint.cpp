@@ -1,6 +1,7 @@
 #include "export/viewprint.h"
 
 #include "atlas/atlasview.h"
+#include "conditions/conditionview.h"
 #include "atlas/figures.h"
 #include "meridians/pageview.h"
 #include "platform/errorreport.h"
@@ -61,12 +62,14 @@ void sayNothing(QWidget* view, const QString& text)
 bool prints(const QWidget* view)
 {
     return qobject_cast<const records::TForm2*>(view) || qobject_cast<const meridians::MeridianPageView*>(view) ||
-           qobject_cast<const atlas::TForm18*>(view) || qobject_cast<const search::SearchView*>(view);
+           qobject_cast<const atlas::TForm18*>(view) || qobject_cast<const search::SearchView*>(view) ||
+           qobject_cast<const conditions::ConditionView*>(view);
 }
 
 bool choosesFigures(const QWidget* view)
 {
-    return prints(view) && !qobject_cast<const atlas::TForm18*>(view);
+    return prints(view) && !qobject_cast<const atlas::TForm18*>(view) &&
+           !qobject_cast<const conditions::ConditionView*>(view);
 }
 
 Printout printoutOf(QWidget* view, bool figures)
@@ -97,6 +100,10 @@ Printout printoutOf(QWidget* view, bool figures)
                 out.title = figureCaption(figure);
             }
         }
+    } else if (auto* treatment = qobject_cast<conditions::ConditionView*>(view)) {
+        // The treatment shown, as a one-page handout.
+        out.title = treatment->handoutTitle();
+        out.html = treatment->handoutHtml();
     } else if (auto* search = qobject_cast<search::SearchView*>(view)) {
         const search::Result& result = search->currentResult();
         if (!result.hits.empty()) {

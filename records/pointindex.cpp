@@ -1,6 +1,7 @@
 #include "pointindex.h"
 
 #include "platform/datadir.h"
+#include "platform/datafile.h"
 #include "platform/error.h"
 #include "platform/script.h"
 #include "platform/text.h"
@@ -21,6 +22,12 @@ namespace {
 constexpr std::string_view kCodeOrder[] = {"LU",    "LI",    "ST",   "SP",    "HT",   "SI", "BL",
                                            "KI",    "PC",    "TE",   "GB",    "LR",   "GV", "CV",
                                            "EX-HN", "EX-CA", "EX-B", "EX-UE", "EX-LE"};
+
+// Channel letters of older books and other systems, and the standard ones.
+constexpr std::pair<std::string_view, std::string_view> kOlderCodes[] = {
+    {"du", "gv"}, {"ren", "cv"}, {"sj", "te"}, {"tw", "te"}, {"p", "pc"}, {"liv", "lr"}, {"lv", "lr"},
+    {"h", "ht"},  {"k", "ki"},   {"ub", "bl"}, {"b", "bl"},  {"g", "gb"}, {"s", "st"},
+};
 
 int codeOrder(const QString& code)
 {
@@ -71,6 +78,50 @@ PointIndex::PointIndex(std::vector<Point> points) : points_(std::move(points))
     }
     std::stable_sort(points_.begin(), points_.end(),
                      [](const Point& a, const Point& b) { return a.order < b.order; });
+    for (size_t i = 0; i < points_.size(); ++i)
+        byName_.insert(points_[i].name(), int(i));
+}
+
+QString PointIndex::standardCodeKey(const QString& key)
+{
+    qsizetype letters = 0;
+    while (letters < key.size() && key[letters] >= u'a' && key[letters] <= u'z')
+        ++letters;
+    if (letters == 0 || letters == key.size()) return key;
+    for (qsizetype i = letters; i < key.size(); ++i)
+        if (!key[i].isDigit()) return key;
+    const QString prefix = key.left(letters);
+    for (const auto& [older, standard] : kOlderCodes)
+        if (prefix == QLatin1String(older.data(), qsizetype(older.size())))
+            return QLatin1String(standard.data(), qsizetype(standard.size())) + key.mid(letters);
+    return key;
+}
+
+QHash<QString, QString> PointIndex::parseStandardNames(const QString& text, const QString& file)
+{
+    QHash<QString, QString> names;
+    bool header = false;
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        auto fail = [&](const QString& why) {
+            return platform::Error(QStringLiteral("%1:%2: %3").arg(file).arg(i + 1).arg(why));
+        };
+        const QStringList columns = line.split(u'\t');
+        if (!header) {
+            if (columns != QStringList{QStringLiteral("标准名"), QStringLiteral("表中穴名")})
+                throw fail(QStringLiteral("表头应为“标准名<TAB>表中穴名”"));
+            header = true;
+            continue;
+        }
+        if (columns.size() != 2 || columns[0].isEmpty() || columns[1].isEmpty())
+            throw fail(QStringLiteral("应有两列：标准名、表中穴名"));
+        if (names.contains(columns[0])) throw fail(QStringLiteral("“%1”出现两次").arg(columns[0]));
+        names.insert(columns[0], columns[1]);
+    }
+    if (!header) throw platform::Error(QStringLiteral("%1: 没有表头").arg(file));
+    return names;
 }
 
 PointIndex PointIndex::fromTable()
@@ -97,7 +148,20 @@ PointIndex PointIndex::fromTable()
             if (fields[c]) p.columns[c] = fields[c]->asString();
         points.push_back(std::move(p));
     }
-    return PointIndex(std::move(points));
+    PointIndex index(std::move(points));
+    // The standard names come with the table when the data directory has them.
+    const QString names = QDir(platform::dataDirectory()).filePath(kStandardNamesFile);
+    if (platform::fileKind(names) == platform::FileKind::Regular) {
+        try {
+            index.setStandardNames(
+                parseStandardNames(QString::fromUtf8(platform::readDataFile(names, platform::kTextCap,
+                                                                            QStringLiteral("标准穴名表"))),
+                                   kStandardNamesFile));
+        } catch (const platform::Error&) {
+            // Without them the table's own names, codes and pinyin still serve.
+        }
+    }
+    return index;
 }
 
 namespace {
@@ -183,22 +247,50 @@ std::vector<const PointIndex::Point*> PointIndex::candidates(const QString& type
 
 const PointIndex::Point* PointIndex::find(const QString& name) const
 {
-    for (const Point& p : points_)
-        if (p.name() == name) return &p;
-    return nullptr;
+    const auto it = byName_.constFind(name);
+    return it == byName_.cend() ? nullptr : &points_[size_t(*it)];
 }
 
 const PointIndex::Point* PointIndex::byCodeOrPinyin(const QString& typed) const
 {
     const QString key = normalised(typed);
     if (key.isEmpty()) return nullptr;
+    const QString code = standardCodeKey(key);
     const Point* found = nullptr;
     for (const Point& p : points_) {
-        if (p.codeKey != key && p.toneless != key) continue;
+        if (p.codeKey != key && p.codeKey != code && p.toneless != key) continue;
         if (found) return nullptr; // two points answer to it: no guessing
         found = &p;
     }
     return found;
+}
+
+QStringList PointIndex::standardNamesOf(const QString& name) const
+{
+    QStringList out;
+    for (auto it = standardNames_.cbegin(); it != standardNames_.cend(); ++it)
+        if (it.value() == name) out << it.key();
+    out.sort();
+    return out;
+}
+
+const PointIndex::Point* PointIndex::byAlias(const QString& typed) const
+{
+    auto named = [this](const QString& name) -> const Point* {
+        if (const Point* p = find(name)) return p;
+        const auto it = standardNames_.constFind(name);
+        return it == standardNames_.cend() ? nullptr : find(*it);
+    };
+    if (const auto it = standardNames_.constFind(typed); it != standardNames_.cend())
+        if (const Point* p = find(*it)) return p;
+    // "足三里穴": the name with the word for point after it. A name that itself
+    // ends in 穴 (腰痛穴) is found by its own name first.
+    if (typed.size() > 2 && typed.endsWith(u'穴'))
+        if (const Point* p = named(typed.chopped(1))) return p;
+    // Codes and pinyin are written in Latin letters.
+    if (std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
+        return nullptr;
+    return byCodeOrPinyin(typed);
 }
 
 QString PointIndex::card(const Point& p, QString (*show)(const QString&))
@@ -259,7 +351,10 @@ std::optional<TypedName> resolveTyped(const QString& typed)
     if (const QString simplified = platform::simplifiedOf(typed);
         simplified != typed && index->find(simplified))
         return TypedName{simplified, false};
-    if (const PointIndex::Point* p = index->byCodeOrPinyin(typed)) return TypedName{p->name(), true};
+    if (const PointIndex::Point* p = index->byAlias(typed)) return TypedName{p->name(), true};
+    // A standard name typed in traditional characters (水溝).
+    if (const QString simplified = platform::simplifiedOf(typed); simplified != typed)
+        if (const PointIndex::Point* p = index->byAlias(simplified)) return TypedName{p->name(), true};
     return std::nullopt;
 }
 

@@ -2,8 +2,10 @@
 
 #include "records/columns.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -58,10 +60,29 @@ public:
     // In standard order (LU1 … CV24, then the extra points).
     const std::vector<Point>& points() const { return points_; }
 
-    // The one point whose standard code (any case, hyphens and blanks ignored) or
-    // whole toneless pinyin (blanks ignored) is `typed`; nothing when no point or
-    // several points answer to it.
+    // The one point whose standard code (any case, hyphens and blanks ignored,
+    // older channel letters as textbooks print them: DU20, REN12, SJ5, P6, LIV3)
+    // or whole toneless pinyin (blanks ignored) is `typed`; nothing when no point
+    // or several points answer to it.
     const Point* byCodeOrPinyin(const QString& typed) const;
+    // A code key with the older channel letters replaced by the standard ones:
+    // "du20" -> "gv20", "p6" -> "pc6"; other keys as they are.
+    static QString standardCodeKey(const QString& key);
+
+    // The standard names of the points the table keeps under older names or
+    // short forms (水沟 -> 人中), read with the table from standard-names.tsv in
+    // the data directory when it is there.
+    const QHash<QString, QString>& standardNames() const { return standardNames_; }
+    void setStandardNames(QHash<QString, QString> names) { standardNames_ = std::move(names); }
+    // The standard names that stand for the table's `name` (人中 -> 水沟).
+    QStringList standardNamesOf(const QString& name) const;
+    // The point a typed name stands for when it is not the table's name: a
+    // standard name (水沟), or a name or standard name with "穴" appended
+    // (足三里穴, 水沟穴); else the code or pinyin of one point (byCodeOrPinyin).
+    const Point* byAlias(const QString& typed) const;
+    // standard-names.tsv: a header "标准名<TAB>表中穴名", then one pair a line;
+    // raises platform::Error naming the file and line of anything malformed.
+    static QHash<QString, QString> parseStandardNames(const QString& text, const QString& file);
 
     // "足三里 zúsānlǐ ST36" and the six fields, one "归经：…" line each: what
     // "复制全部" copies.
@@ -86,15 +107,20 @@ public:
 
 private:
     std::vector<Point> points_;
+    QHash<QString, int> byName_;            // name -> its place in points_
+    QHash<QString, QString> standardNames_; // standard name -> the table's name
 };
 
+inline const QString kStandardNamesFile = QStringLiteral("standard-names.tsv");
+
 // The point that a typed text stands for, when the text is no point's name but
-// a name typed in traditional characters (陰陵泉), or the code or full pinyin of
-// exactly one point (see byCodeOrPinyin); otherwise nothing, and the caller
-// goes on with the text as typed.
+// a name typed in traditional characters (陰陵泉), a standard name or a name
+// with "穴" appended (水沟, 足三里穴), or the code or full pinyin of exactly one
+// point (see byAlias); otherwise nothing, and the caller goes on with the text
+// as typed.
 struct TypedName {
     QString name;    // simplified, as the table holds it
-    bool replaceBox; // a code or pinyin, not a form of the name
+    bool replaceBox; // a code, pinyin or standard name, not a form of the name
 };
 std::optional<TypedName> resolveTyped(const QString& typed);
 

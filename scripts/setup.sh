@@ -17,6 +17,7 @@ packages=(
   lintian devscripts                         # checks of the package (devscripts: hardening-check)
   poppler-utils                              # pdftotext and pdfimages, to read the PDFs the tests write
   qt6-translations-l10n                      # Qt's own dialogs (file, print, message boxes) in Chinese
+  golang-github-mozillazg-go-pinyin-dev      # readings of the characters, read at build time for the search
 )
 
 missing=()

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,11 +17,16 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QRawFont>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTextBrowser>
 #include <QTextLayout>
+
+#include <array>
+#include <functional>
+#include <unordered_map>
 
 namespace search {
 
@@ -97,57 +103,113 @@ public:
         painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect r = option.rect.adjusted(6, 4, -6, -4);
         const int line = option.fontMetrics.lineSpacing();
-
+        if (!(option.font == font_)) {
+            font_ = option.font;
+            laidOut_.clear();
+        }
+        // Each line is laid out once and kept, found again by what it is made
+        // of (the point, where the match stands, the width, the script), not
+        // by its text: results come back as one types on, and shaping is most
+        // of what painting costs.
         const records::PointIndex::Point& p = *hit->point;
-        QStringList parts{p.name(), p.code(), p.text(Column::Meridian)};
-        parts.removeAll(QString());
-        const QString head = shown(parts.join(QStringLiteral("　")));
-        QList<QTextLayout::FormatRange> headFormats;
-        QTextLayout::FormatRange name{0, int(p.name().size()), matchFormat()};
-        name.format.setFontUnderline(hit->shown().tier < Tier::Category);
-        headFormats << name;
-        draw(painter, head, headFormats, QRect(r.left(), r.top(), r.width(), line), option.font);
-
-        const Snippet s = snippetOf(*hit);
-        QList<QTextLayout::FormatRange> formats;
-        if (s.length > 0) formats << QTextLayout::FormatRange{s.start, s.length, matchFormat()};
-        draw(painter, shown(s.text), formats, QRect(r.left(), r.top() + line, r.width(), line), option.font);
+        const Match& m = hit->shown();
+        const bool nameMatch = m.tier < Tier::Category;
+        const int script = int(platform::script());
+        const auto point = reinterpret_cast<qintptr>(&p);
+        draw(painter, {point, -1, 0, 0, int(nameMatch), r.width(), script}, r.topLeft(), [&] {
+            QStringList parts{p.name(), p.code(), p.text(Column::Meridian)};
+            parts.removeAll(QString());
+            QTextLayout::FormatRange name{0, int(p.name().size()), matchFormat()};
+            name.format.setFontUnderline(nameMatch);
+            return glyphs(shown(parts.join(QStringLiteral("　"))), {name}, r.width(), option.font);
+        });
+        draw(painter, {point, nameMatch ? -2 : int(m.column), m.start, m.length, 0, r.width(), script},
+             QPoint(r.left(), r.top() + line), [&] {
+                 const Snippet s = snippetOf(*hit);
+                 QList<QTextLayout::FormatRange> formats;
+                 if (s.length > 0) formats << QTextLayout::FormatRange{s.start, s.length, matchFormat()};
+                 return glyphs(shown(s.text), formats, r.width(), option.font);
+             });
         painter->restore();
     }
 
 private:
-    // One line, cut with "…" at the right edge. Only what fits is laid out: the
-    // texts run to hundreds of characters, and shaping them whole at every
-    // keystroke would cost more than the search.
-    static void draw(QPainter* painter, const QString& text, const QList<QTextLayout::FormatRange>& formats,
-                     const QRect& rect, const QFont& font)
+    struct Line;
+    using Key = std::array<qintptr, 7>;
+    struct KeyHash {
+        size_t operator()(const Key& k) const noexcept { return qHashRange(k.begin(), k.end()); }
+    };
+
+    void draw(QPainter* painter, const Key& key, QPoint at, const std::function<Line()>& make) const
+    {
+        auto it = laidOut_.find(key);
+        if (it == laidOut_.end()) {
+            // Lines enough for many screens of results; beyond that, begin again.
+            if (laidOut_.size() >= 1024) laidOut_.clear();
+            it = laidOut_.emplace(key, make()).first;
+        }
+        const Line& l = it->second;
+        for (const QGlyphRun& run : l.runs)
+            painter->drawGlyphRun(at, run);
+        for (const QLineF& u : l.underlines)
+            painter->drawLine(u.translated(at));
+    }
+
+    // A line as the glyphs to draw, shaped once and drawn many times, with its
+    // underlines apart (drawn with the glyphs, they would not stand under them).
+    struct Line {
+        QList<QGlyphRun> runs;
+        QList<QLineF> underlines;
+    };
+    static Line glyphs(const QString& text, const QList<QTextLayout::FormatRange>& formats, int width,
+                       const QFont& font)
+    {
+        const std::unique_ptr<QTextLayout> l = layout(text, formats, width, font);
+        Line line;
+        line.runs = l->glyphRuns();
+        for (QGlyphRun& run : line.runs) {
+            if (!run.underline() || run.positions().isEmpty()) continue;
+            run.setUnderline(false);
+            const QRawFont raw = run.rawFont();
+            const qreal y = run.positions().front().y() + std::max<qreal>(1, raw.underlinePosition());
+            const QRectF box = run.boundingRect();
+            line.underlines << QLineF(box.left(), y, box.right(), y);
+        }
+        return line;
+    }
+
+    static std::unique_ptr<QTextLayout>
+    layout(const QString& text, const QList<QTextLayout::FormatRange>& formats, int width, const QFont& font)
     {
         const QFontMetrics fm(font);
         const QChar ellipsis(0x2026);
-        const int room = rect.width() - fm.horizontalAdvance(ellipsis);
-        int width = 0;
+        const int room = width - fm.horizontalAdvance(ellipsis);
+        int used = 0;
         qsizetype n = 0;
-        while (n < text.size() && width + fm.horizontalAdvance(text[n]) <= room)
-            width += fm.horizontalAdvance(text[n++]);
+        while (n < text.size() && used + fm.horizontalAdvance(text[n]) <= room)
+            used += fm.horizontalAdvance(text[n++]);
         // The whole text when it fits (the ellipsis' room included), else what
         // fits and "…".
-        int whole = width;
-        for (qsizetype i = n; i < text.size() && whole <= rect.width(); ++i)
+        int whole = used;
+        for (qsizetype i = n; i < text.size() && whole <= width; ++i)
             whole += fm.horizontalAdvance(text[i]);
-        const QString shown = whole <= rect.width() ? text : text.left(n) + ellipsis;
-        QTextLayout layout(shown, font);
+        const QString shown = whole <= width ? text : text.left(n) + ellipsis;
+        auto layout = std::make_unique<QTextLayout>(shown, font);
         QList<QTextLayout::FormatRange> kept;
         for (QTextLayout::FormatRange f : formats) {
             f.length = std::min<int>(f.length, int(shown.size()) - f.start);
             if (f.length > 0) kept << f;
         }
-        layout.setFormats(kept);
-        layout.beginLayout();
-        QTextLine l = layout.createLine();
+        layout->setFormats(kept);
+        layout->beginLayout();
+        QTextLine l = layout->createLine();
         l.setLineWidth(1 << 20);
-        layout.endLayout();
-        layout.draw(painter, rect.topLeft());
+        layout->endLayout();
+        return layout;
     }
+
+    mutable std::unordered_map<Key, Line, KeyHash> laidOut_;
+    mutable QFont font_;
 };
 
 QString escaped(const QString& text)
@@ -265,6 +327,20 @@ SearchView::SearchView(Jumps jumps) : jumps_(std::move(jumps))
     status_->setTextFormat(Qt::PlainText);
     layout->addWidget(status_);
 
+    // The treatment of a condition the query names: its points lead to their
+    // rows, its name to the window 病证配穴. Three lines whatever it holds: the
+    // window's layout then stays as it is while one types.
+    treatment_ = new QTextBrowser;
+    treatment_->setObjectName(QStringLiteral("SearchTreatment"));
+    treatment_->setOpenLinks(false);
+    treatment_->setFont(platform::mixedFont(treatment_->font()));
+    treatment_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    treatment_->setFixedHeight(int(3.6 * treatment_->fontMetrics().lineSpacing()) +
+                               2 * treatment_->frameWidth());
+    connect(treatment_, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl& link) { platform::guarded([&] { linkActivated(link.toString()); }); });
+    layout->addWidget(treatment_);
+
     auto* split = new QSplitter(Qt::Horizontal);
     results_ = new QListView;
     results_->setObjectName(QStringLiteral("SearchResults"));
@@ -368,7 +444,11 @@ const Searcher* SearchView::searcher()
         } catch (const platform::Error& e) {
             synonymsNote_ = QStringLiteral("（同义词表无法读取，只按原词检索：%1）").arg(e.message());
         }
-        searcher_.emplace(index, std::move(synonyms));
+        QStringList problems;
+        Lists lists = Lists::fromDataDirectory(&problems);
+        for (const QString& p : problems)
+            synonymsNote_ += QStringLiteral("（检索资料不全，照常检索：%1）").arg(p);
+        searcher_.emplace(index, std::move(synonyms), std::move(lists));
     }
     return searcher_ ? &*searcher_ : nullptr;
 }
@@ -382,8 +462,8 @@ void SearchView::update(const QString& text)
 {
     const Searcher* s = searcher();
     model_.setResult(nullptr);
-    // Terms typed in traditional characters search as their simplified forms.
-    result_ = s ? s->search(platform::simplifiedOf(text)) : Result{};
+    // Terms typed in traditional characters are read as such, term by term.
+    result_ = s ? s->search(text) : Result{};
     model_.setResult(&result_);
     figures_->clear();
     QString status;
@@ -395,7 +475,12 @@ void SearchView::update(const QString& text)
         status = shown(QStringLiteral("找到 %1 个穴位。")).arg(result_.hits.size());
     for (const auto& [term, others] : result_.added)
         status += shown(QStringLiteral("“%1”同时查找：%2。")).arg(shown(term), shown(others.join(u'、')));
+    // How the terms were read, what is excluded, and the nearest words to a
+    // term that found nothing; the treatments go above the results.
+    for (const QString& note : notesOf(result_, false))
+        status += shown(note);
     status_->setText(status + shown(synonymsNote_));
+    showTreatment();
     for (const auto& [n, names] : figuresOf(result_.hits)) {
         const atlas::AtlasFigure& f = atlas::kAtlasFigureTable[size_t(n - 1)];
         auto* item = new QListWidgetItem(QStringLiteral("%1 %2（%3）")
@@ -451,6 +536,59 @@ void SearchView::showDetail(const Hit* hit)
         html += QStringLiteral("<p><b>%1</b>：%2</p>")
                     .arg(shown(fieldName(c)), marked(shown(p.text(c)), shownWords));
     detail_->setHtml(html);
+}
+
+void SearchView::showTreatment()
+{
+    QStringList parts;
+    if (searcher_)
+        for (const conditions::Condition* c : result_.conditions) {
+            const auto& treatments = *searcher_->lists().treatments;
+            const records::PointIndex& index = searcher_->index();
+            // The 主穴 as links to their rows, the 配穴 named: the whole
+            // treatment is one click away.
+            QStringList main;
+            for (const QString& p : treatments.mainPoints(*c, index))
+                main << QStringLiteral("<a href='point:%1'>%2</a>").arg(escaped(p), escaped(shown(p)));
+            QStringList added = treatments.addedPoints(*c, index);
+            for (QString& p : added)
+                p = escaped(shown(p));
+            QString html = QStringLiteral("<b>%1</b>（%2）　%3%4")
+                               .arg(escaped(shown(c->name)), escaped(shown(c->department)),
+                                    shown(QStringLiteral("<b>主穴</b> ")), main.join(QStringLiteral("、")));
+            if (!added.isEmpty())
+                html += shown(QStringLiteral("　<b>配穴</b> ")) + added.join(QStringLiteral("、"));
+            html += QStringLiteral("　<a href='condition:%1'>%2</a>")
+                        .arg(escaped(c->name), escaped(shown(QStringLiteral("证型、操作与方义…"))));
+            parts << html;
+        }
+    if (parts.isEmpty())
+        parts << escaped(
+            shown(QStringLiteral("检索词是病证（如“头痛”“失眠”“腰痛”“崴脚”）时，这里列出其主穴和配穴，"
+                                 "结果也按主穴、配穴的次序排在前面。")));
+    // Laid out again only when it changes: most keystrokes keep it.
+    const QString html = parts.join(QStringLiteral("<br>"));
+    if (html != treatmentHtml_) {
+        treatmentHtml_ = html;
+        treatment_->setHtml(html);
+    }
+}
+
+void SearchView::linkActivated(const QString& link)
+{
+    if (link.startsWith(QStringLiteral("condition:"))) {
+        if (jumps_.treatment) jumps_.treatment(link.mid(10));
+        return;
+    }
+    // A point of the treatment: its row, when the results hold it.
+    const QString name = link.mid(6);
+    for (int row = 0; row < model_.rowCount(); ++row)
+        if (model_.hit(row)->point->name() == name) {
+            choose(row);
+            results_->scrollTo(model_.index(row));
+            results_->setFocus();
+            return;
+        }
 }
 
 void SearchView::jump(const std::function<void(const QString&)>& to)

@@ -37,6 +37,8 @@ struct Jumps {
     std::function<void(const QString&name)> atlas, page, nameQuery;
     // The atlas on figure n with these points marked, the results of `query`.
     std::function<void(int figure, const QStringList& names, const QString& query)> figure;
+    // The window 病证配穴 showing this condition.
+    std::function<void(const QString& condition)> treatment;
 };
 
 // "穴位检索": find points by name, pinyin, code, meridian, category or what
@@ -51,6 +53,8 @@ public:
     QListView* results() const { return results_; }
     QListWidget* figures() const { return figures_; }
     QLabel* status() const { return status_; }
+    // The treatment of the condition the query names, above the results.
+    QTextBrowser* treatment() const { return treatment_; }
     QTextBrowser* detail() const { return detail_; }
     QPushButton* atlasButton() const { return atlasButton_; }
     QPushButton* pageButton() const { return pageButton_; }
@@ -75,6 +79,8 @@ private:
     void update(const QString& text);
     void showDetail(const Hit* hit);
     void jump(const std::function<void(const QString&)>& to);
+    void showTreatment();
+    void linkActivated(const QString& link);
     const Searcher* searcher();
 
     Jumps jumps_;
@@ -85,6 +91,8 @@ private:
     ResultModel model_;
     QLineEdit* query_ = nullptr;
     QLabel* status_ = nullptr;
+    QTextBrowser* treatment_ = nullptr;
+    QString treatmentHtml_; // what it shows
     QListView* results_ = nullptr;
     QTextBrowser* detail_ = nullptr;
     QListWidget* figures_ = nullptr;

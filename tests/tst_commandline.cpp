@@ -124,6 +124,64 @@ private slots:
                 QCOMPARE(line.split(u'\t').size(), 4);
     }
 
+    // The search's query forms from the command line: exclusion after "--"
+    // (and how to write it when "--" is missing), what a term was read as and
+    // the nearest words on the error stream, results on the output; --show
+    // takes standard names, older codes and names with 穴.
+    void queryFormsOnTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("firstLine"); // how the output begins
+        QTest::addColumn<QString>("notOut");    // a line the output must not have
+        QTest::addColumn<QString>("err");       // what the error stream holds, parts separated by "|"
+        QTest::newRow("an exclusion after --") << list({"--search", "--", "头痛", "-失眠"}) << 0 << ""
+                                               << "百会\t"
+                                               << "排除：失眠";
+        QTest::newRow("an exclusion without --") << list({"--search", "头痛", "-失眠"}) << 2 << ""
+                                                 << ""
+                                                 << "mingzhen --search -- 头痛 -失眠";
+        QTest::newRow("pinyin of a complaint") << list({"--search", "toutong"}) << 0 << ""
+                                               << ""
+                                               << "“toutong”按“头痛”检索";
+        QTest::newRow("a homophone") << list({"--search", "便密"}) << 0 << ""
+                                     << ""
+                                     << "“便密”按“便秘”检索";
+        QTest::newRow("nothing found") << list({"--search", "失眼"}) << 1 << ""
+                                       << ""
+                                       << "您是不是要找：|失眠";
+        QTest::newRow("a code with a space") << list({"--search", "LI", "4"}) << 0 << "合谷\tLI4\t"
+                                             << ""
+                                             << "";
+        QTest::newRow("an older code") << list({"--search", "DU20"}) << 0 << "百会\tGV20\t"
+                                       << ""
+                                       << "";
+        QTest::newRow("--show a standard name") << list({"--show", "水沟"}) << 0 << "穴名: 人中\n"
+                                                << ""
+                                                << "";
+        QTest::newRow("--show an older code") << list({"--show", "REN12"}) << 0 << "穴名: 中脘\n"
+                                              << ""
+                                              << "";
+        QTest::newRow("--show a name with 穴") << list({"--show", "足三里穴"}) << 0 << "穴名: 足三里\n"
+                                               << ""
+                                               << "";
+    }
+    void queryFormsOnTheCommandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, firstLine);
+        QFETCH(QString, notOut);
+        QFETCH(QString, err);
+        const Run r = run(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(firstLine.isEmpty() || r.out.startsWith(firstLine), qPrintable(r.out.left(200)));
+        if (!notOut.isEmpty())
+            QVERIFY2(!r.out.contains(notOut) && !r.out.isEmpty(), qPrintable(r.out.left(200)));
+        for (const QString& part : err.split(u'|'))
+            QVERIFY2(r.err.contains(part), qPrintable(r.err));
+    }
+
     // `--pdf`: one page per point with its card and its marked figure; the
     // whole file or none.
     static QString pdfText(const QString& file)

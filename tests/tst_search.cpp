@@ -114,17 +114,26 @@ private slots:
         QCOMPARE(it->matches[0].column, records::Column::Indications);
     }
 
-    // Earlier in the indications ranks higher; a category match above both.
+    // Among the points whose indications name a term: those that name it in
+    // their first group before the rest, the term itself before a synonym;
+    // within each, the commonly chosen before the rare, then earlier in the
+    // text. A category's members above them all, a code's point first.
     void rankingFollowsWhereTheMatchIs()
     {
         const search::Result r = searcher_->search(QStringLiteral("井穴"));
         QCOMPARE(r.hits.front().matches[0].tier, search::Tier::Category);
         const search::Result pain = searcher_->search(QStringLiteral("齿痛"));
-        int last = -1;
+        std::tuple<bool, bool, int, int> last{false, false, -1000, -1};
         for (const search::Hit& h : pain.hits) {
-            if (h.matches[0].tier != search::Tier::Indications) break;
-            QVERIFY(h.matches[0].start >= last);
-            last = h.matches[0].start;
+            const search::Match& m = h.matches[0];
+            if (m.role != search::Role::None) continue; // the condition's own points come first
+            if (m.tier != search::Tier::Indications) break;
+            const QString& text = h.point->text(records::Column::Indications);
+            const bool late = text.indexOf(u'；') >= 0 && m.start > text.indexOf(u'；');
+            const std::tuple<bool, bool, int, int> now{m.synonym, late, -searcher_->commonness(*h.point),
+                                                       m.start};
+            QVERIFY2(now >= last, qPrintable(h.point->name()));
+            last = now;
         }
         QCOMPARE(searcher_->search(QStringLiteral("LI4")).hits.front().matches[0].tier, search::Tier::Name);
     }
@@ -217,15 +226,16 @@ private slots:
     }
     void cleanup() { windows_.reset(); }
 
-    // The item stands right after "穴名查询" on every view, the forms' items in
-    // their order.
+    // The item stands right after "穴名查询" on every view, "病证配穴" after it,
+    // the forms' items in their order.
     void theMenuItemStandsAfterTheNameQuery()
     {
         for (const char* name : {"TForm2", "TForm3", "TForm18", "TForm19", "SearchView"}) {
             const QList<QAction*> items = window(name)->findChild<QMenuBar*>()->actions();
             QCOMPARE(items[0]->text(), QStringLiteral("穴名查询"));
             QCOMPARE(items[1]->objectName(), QStringLiteral("SearchItem"));
-            QCOMPARE(items[2]->text(), QStringLiteral("经络查询"));
+            QCOMPARE(items[2]->objectName(), QStringLiteral("ConditionItem"));
+            QCOMPARE(items[3]->text(), QStringLiteral("经络查询"));
         }
     }
 

@@ -2,11 +2,12 @@
 // every text it shows, so that showing 繁體 costs a table lookup, not a
 // converter that takes a third of a second to open:
 //   build-traditional OUTPUT.tsv phrases.tsv --points SOURCE.tsv... --texts FILE...
-//                     --code FILE.cpp/.h...
+//                     --code FILE.cpp/.h... [--fields FILE.tsv...]
 // OUTPUT holds what the windows show from the start (the program's strings,
 // the names, every character and the ways back); OUTPUT with "-texts" before
 // its extension holds the points' fields, the course texts and the help, read
-// when the first of them is shown.
+// when the first of them is shown. Each TAB-separated field of a --fields file
+// (the treatments) is a text of its own.
 // Point names take their reviewed forms from the point sources. Every other
 // text (the points' fields, the course texts, the help, the strings in the
 // program's code) goes through OpenCC (s2tw for Taiwan, s2hk for Hong Kong),
@@ -143,11 +144,13 @@ int main(int argc, char* argv[])
     const qsizetype points = args.indexOf(QStringLiteral("--points"));
     const qsizetype texts = args.indexOf(QStringLiteral("--texts"));
     const qsizetype code = args.indexOf(QStringLiteral("--code"));
-    if (args.size() < 2 || points != 2 || texts < points || code < texts) {
+    qsizetype fields = args.indexOf(QStringLiteral("--fields"));
+    if (args.size() < 2 || points != 2 || texts < points || code < texts || (fields >= 0 && fields < code)) {
         std::fprintf(stderr, "usage: build-traditional OUTPUT.tsv phrases.tsv --points SOURCE.tsv... "
-                             "--texts FILE... --code FILE...\n");
+                             "--texts FILE... --code FILE... [--fields FILE...]\n");
         return 2;
     }
+    if (fields < 0) fields = args.size();
     try {
         const Converter taiwan("s2tw.json"), hongKong("s2hk.json");
         const Converter toSimplified("t2s.json");
@@ -233,9 +236,14 @@ int main(int argc, char* argv[])
         }
         for (const QString& file : args.mid(texts + 1, code - texts - 1))
             add(dataTexts, tools::readUtf8File(file));
-        for (const QString& file : args.mid(code + 1))
+        for (const QString& file : args.mid(code + 1, fields - code - 1))
             for (const QString& s : literals(tools::readUtf8File(file)))
                 add(strings, s);
+        for (const QString& file : args.mid(fields + 1))
+            for (const QString& line : tools::readUtf8File(file).split(u'\n'))
+                if (!line.startsWith(u'#'))
+                    for (const QString& field : line.split(u'\t'))
+                        add(dataTexts, field);
         // A name, wherever it stands alone, in its reviewed form.
         for (auto it = names.cbegin(); it != names.cend(); ++it)
             strings.insert(it.key(), it.value());
