@@ -49,6 +49,8 @@ public:
     void showInNameQuery(const QString& name) const;
     // The atlas on figure n with these points marked.
     void showOnFigure(int figure, const QStringList& names) const;
+    // The points the search window lists now (none when it was never opened).
+    QStringList searchResults() const;
     // The three jumps for `name` as menu items (nothing for a name that is no
     // point).
     void addJumps(QMenu* menu, const QString& name) const;

@@ -3,6 +3,7 @@
 #include "app/aboutbox.h"
 #include "app/mainwindow.h"
 #include "atlas/atlasview.h"
+#include "charts/chartview.h"
 #include "course/courseview.h"
 #include "meridians/pageview.h"
 #include "platform/datadir.h"
@@ -79,8 +80,17 @@ void WindowSet::create()
         // The learner's progress file is made here, on first use, not before.
         if (name == u"PracticeView")
             return adopt(std::make_unique<practice::PracticeView>(practice::ProgressStore::defaultPath()));
-        if (name != u"SearchView") return nullptr;
         const Navigator& nav = navigator_;
+        if (name == u"ChartView") {
+            charts::ChartJumps jumps{
+                [&nav](const QString& n) { nav.showInAtlas(n); },
+                [&nav](const QString& n) { nav.showInPage(n); },
+                [&nav](const QString& n) { nav.showInNameQuery(n); },
+                [&nav] { return nav.searchResults(); },
+            };
+            return adopt(std::make_unique<charts::ChartView>(jumps));
+        }
+        if (name != u"SearchView") return nullptr;
         search::Jumps jumps{
             [&nav](const QString& n) { nav.showInAtlas(n); },
             [&nav](const QString& n) { nav.showInPage(n); },
