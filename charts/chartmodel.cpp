@@ -68,8 +68,9 @@ QColor channelColour(int page)
     return QColor(kColours[page]);
 }
 
-FigureContent figureContent(int figure, const records::PointIndex& index, std::optional<double> midline)
+FigureContent figureContent(int figure, const records::PointIndex& index, const FigureGeometry& geometry)
 {
+    const std::optional<double> midline = geometry.midline;
     FigureContent c;
     c.figure = figure;
     auto add = [&](const QString& name, QPointF centre) {
@@ -105,12 +106,18 @@ FigureContent figureContent(int figure, const records::PointIndex& index, std::o
             c.dots.push_back(std::move(m));
         }
     }
-    c.channels = channelRuns(c.dots);
+    c.channels = channelRuns(c.dots, geometry.body);
     return c;
 }
 
-std::vector<ChannelRun> channelRuns(const std::vector<Dot>& dots)
+std::vector<ChannelRun> channelRuns(const std::vector<Dot>& dots, const QPainterPath& body)
 {
+    auto across = [&](const Dot& a, const Dot& b) {
+        if (body.isEmpty()) return false;
+        for (const double t : {0.25, 0.5, 0.75})
+            if (!body.contains(a.centre + (b.centre - a.centre) * t)) return true;
+        return false;
+    };
     std::vector<ChannelRun> runs;
     for (int page = 0; page < kChannelPages; ++page)
         for (const bool mirrored : {false, true}) {
@@ -132,7 +139,9 @@ std::vector<ChannelRun> channelRuns(const std::vector<Dot>& dots)
             // elsewhere and the line stops.
             ChannelRun run{page, {}};
             for (int i : order) {
-                if (!run.dots.empty() && dots[size_t(i)].place.order - dots[size_t(run.dots.back())].place.order > 2) {
+                if (!run.dots.empty() &&
+                    (dots[size_t(i)].place.order - dots[size_t(run.dots.back())].place.order > 2 ||
+                     across(dots[size_t(run.dots.back())], dots[size_t(i)]))) {
                     if (run.dots.size() > 1) runs.push_back(run);
                     run.dots.clear();
                 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/figuregeometry.h"
 #include "records/pointindex.h"
 
 #include <QColor>
@@ -60,12 +61,14 @@ inline constexpr double kHitReach = 3;
 // halves of the body), every point off the midline that is not of the governor
 // or conception vessel is drawn on the other side too, mirrored, unless the
 // figure already places that name there.
-FigureContent figureContent(int figure, const records::PointIndex& index, std::optional<double> midline);
+FigureContent figureContent(int figure, const records::PointIndex& index, const FigureGeometry& geometry);
 
 // The runs of a figure's channels: for each page 0 … 13 its dots (mirrored or
 // not, each side on its own) in course order, cut where more than one point of
-// the course lies elsewhere.
-std::vector<ChannelRun> channelRuns(const std::vector<Dot>& dots);
+// the course lies elsewhere, and where the way to the next point leaves the
+// body's outline (a figure of several views: the face and the side of the
+// head).
+std::vector<ChannelRun> channelRuns(const std::vector<Dot>& dots, const QPainterPath& body = {});
 
 // A smooth line through the points in their order (a Catmull-Rom spline as
 // cubic Bézier pieces); a straight line for two points.

@@ -65,7 +65,7 @@ const FigureGeometry& ChartSources::geometry(int n)
 const FigureContent& ChartSources::content(int n)
 {
     Figure& f = figure(n);
-    if (!f.content) f.content = figureContent(n, *index_, f.geometry.midline);
+    if (!f.content) f.content = figureContent(n, *index_, f.geometry);
     return *f.content;
 }
 

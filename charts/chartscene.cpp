@@ -29,7 +29,7 @@ Arrangement arrange(int count, QSizeF room, double band, double top)
 {
     Arrangement best;
     best.scale = -1;
-    for (int rows = 1; rows <= std::min(count, 3); ++rows) {
+    for (int rows = 1; rows <= std::min(count, 5); ++rows) {
         const int columns = (count + rows - 1) / rows;
         const double across = (room.width() - columns * 2 * band) / (columns * kFigureWidth);
         const double down = (room.height() - rows * 2 * top) / (rows * kFigureHeight);
@@ -102,14 +102,15 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
         return QSizeF(std::ceil(m.horizontalAdvance(text)) + 4, std::ceil(m.height()) + 1);
     };
 
-    // Margins for two columns of the widest name of the chart.
+    // Margins for two columns of the widest name of the chart; one where
+    // several figures share the room.
     double widest = 0;
     if (options.labels != LabelMode::None)
         for (const PanelSource& s : sources)
             for (const Dot& d : s.content->dots)
                 if (focus.all || focus.names.contains(d.name))
                     widest = std::max(widest, boxOf(metrics, labelText(d.name, d.code, options.labels)).width());
-    const double band = std::max(48.0, 2 * widest + 24);
+    const double band = sources.size() > 1 ? std::max(32.0, widest + 16) : std::max(48.0, 2 * widest + 24);
     const Arrangement at = arrange(int(sources.size()), options.viewport, band, std::ceil(metrics.height()));
     const double scale = at.scale * options.zoom;
     scene.dotRadius = std::clamp(2.0 * scale, 2.5, 7.0);

@@ -619,7 +619,7 @@ ChartView::ChartView(ChartJumps jumps) : jumps_(std::move(jumps)), index_(record
     // In the other script the names, the list and the card are shown again.
     connect(&platform::scriptNotifier(), &platform::ScriptNotifier::changed, this, [this, model] {
         model->refresh();
-        platform::guarded([&] { show(state_); });
+        platform::guarded([&] { present(state_); });
     });
 
     setTabOrder(figures_, filterBox_);
@@ -635,7 +635,7 @@ ChartView::ChartView(ChartJumps jumps) : jumps_(std::move(jumps)), index_(record
     // Opens maximised, also where no window manager maximises it.
     if (QScreen* s = screen()) setGeometry(s->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
-    show(state_);
+    present(state_);
 }
 
 ChartView::~ChartView() = default;
@@ -664,10 +664,10 @@ ChartRequest ChartView::request() const
 
 void ChartView::setState(const ChartState& state)
 {
-    show(state);
+    present(state);
 }
 
-void ChartView::show(const ChartState& state)
+void ChartView::present(const ChartState& state)
 {
     using Filter = ChartState::Filter;
     state_ = state;

@@ -144,7 +144,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void show(const ChartState& state);
+    void present(const ChartState& state);
     void fillValues();
     void takeControls();
     void followTheme();

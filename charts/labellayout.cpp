@@ -297,8 +297,11 @@ private:
     {
         for (size_t a = 0; a < margin_.size(); ++a) {
             std::vector<size_t> column;
+            // Slots of one height only: a slot fits the names of its height.
             for (size_t b = 0; b < margin_.size(); ++b)
-                if (std::abs(innerEdge(margin_[a]) - innerEdge(margin_[b])) < 0.01) column.push_back(b);
+                if (std::abs(innerEdge(margin_[a]) - innerEdge(margin_[b])) < 0.01 &&
+                    p_.labels[margin_[a].label].size.height() == p_.labels[margin_[b].label].size.height())
+                    column.push_back(b);
             if (column.front() != a || column.size() < 2) continue;
             std::vector<double> tops;
             std::vector<size_t> names;
