@@ -5,6 +5,7 @@
 #include "platform/script.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -98,8 +99,15 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
     scene.smallFont = options.font;
     scene.smallFont.setPixelSize(std::max(8, int(std::lround(options.font.pixelSize() * 0.8))));
     const QFontMetricsF metrics(scene.font), smallMetrics(scene.smallFont);
-    auto boxOf = [](const QFontMetricsF& m, const QString& text) {
-        return QSizeF(std::ceil(m.horizontalAdvance(text)) + 4, std::ceil(m.height()) + 1);
+    // The boxes of names, measured once for the session: a zoom lays the same
+    // names out again.
+    static QHash<std::pair<QString, QString>, QSizeF> measured;
+    auto boxOf = [&](const QFontMetricsF& m, const QString& text) {
+        const auto key = std::make_pair((&m == &metrics ? scene.font : scene.smallFont).key(), text);
+        if (const auto it = measured.constFind(key); it != measured.cend()) return *it;
+        const QSizeF box(std::ceil(m.horizontalAdvance(text)) + 4, std::ceil(m.height()) + 1);
+        if (measured.size() < 20000) measured.insert(key, box);
+        return box;
     };
 
     // Margins for two columns of the widest name of the chart; one where

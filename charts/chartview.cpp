@@ -41,6 +41,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <limits>
 
 namespace charts {
 
@@ -51,6 +52,9 @@ namespace {
 constexpr int kTile = 256;
 // Tiles kept beyond those in view before the far ones are dropped.
 constexpr size_t kTileBudget = 400;
+// Tiles drawn in one go while a new zoom comes in: a block 1024 x 512.
+constexpr int kBlockWidth = 4;
+constexpr int kBlockHeight = 2;
 
 bool sameChart(const ChartRequest& a, const ChartRequest& b)
 {
@@ -143,13 +147,16 @@ ChartCanvas::ChartCanvas(ChartSources& sources, QWidget* parent) : QWidget(paren
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::OpenHandCursor);
     setMinimumSize(320, 240);
+    fill_.setSingleShot(true);
+    fill_.setInterval(0);
+    connect(&fill_, &QTimer::timeout, this, &ChartCanvas::fillSome);
 }
 
 void ChartCanvas::setChart(const ChartRequest& request)
 {
-    if (scene_ && sameChart(request, request_)) return;
+    if (!scenes_.empty() && sameChart(request, request_)) return;
     request_ = request;
-    scene_.reset();
+    scenes_.clear();
     hovered_ = -1;
     dropTiles();
     update();
@@ -172,29 +179,35 @@ void ChartCanvas::setStyle(const ChartStyle& style)
 void ChartCanvas::dropTiles()
 {
     tiles_.clear();
+    preview_.reset();
 }
 
 const Scene& ChartCanvas::scene()
 {
-    if (!scene_ || sceneViewport_ != size() || sceneStep_ != zoomStep_) {
+    if (sceneViewport_ != size()) {
+        scenes_.clear();
+        dropTiles();
+        sceneViewport_ = size();
+    }
+    auto it = scenes_.find(zoomStep_);
+    if (it == scenes_.end()) {
+        // Laid out once for each size and zoom, and kept.
         SceneOptions o;
         o.viewport = QSizeF(size());
         o.zoom = zoom();
         o.labels = request_.labels;
         o.font = labelFont(13);
-        scene_ = buildScene(sources_.panels(request_.figures), request_.focus, o);
-        sceneViewport_ = size();
-        sceneStep_ = zoomStep_;
-        dropTiles();
+        it = scenes_.emplace(zoomStep_, buildScene(sources_.panels(request_.figures), request_.focus, o)).first;
         clampOffset();
     }
-    return *scene_;
+    return it->second;
 }
 
 void ChartCanvas::clampOffset()
 {
-    if (!scene_) return;
-    const QRectF b = scene_->bounds;
+    const auto it = scenes_.find(zoomStep_);
+    if (it == scenes_.end()) return;
+    const QRectF b = it->second.bounds;
     auto clamp = [](double offset, double low, double extent, double room) {
         if (extent <= room) return low - std::floor((room - extent) / 2);
         return std::clamp(offset, low, low + extent - room);
@@ -221,11 +234,18 @@ void ChartCanvas::zoomTo(int step, QPointF at)
             panel = i;
         }
     }
-    const std::optional<QPointF> figurePixel =
-        before.panels.empty() ? std::nullopt : std::optional(before.panels[panel].toFigure(scenePos));
+    const int from = zoomStep_;
     zoomStep_ = step;
     const Scene& after = scene();
-    if (figurePixel && panel < after.panels.size()) offset_ = after.panels[panel].toScene(*figurePixel) - at;
+    if (panel < before.panels.size() && panel < after.panels.size()) {
+        const Scene::Panel& p = before.panels[panel];
+        const Scene::Panel& q = after.panels[panel];
+        offset_ = q.toScene(p.toFigure(scenePos)) - at;
+        // Until the new tiles are drawn, the old ones stand in, scaled.
+        const double k = q.scale / p.scale;
+        preview_ = Preview{from, QTransform(k, 0, 0, k, q.rect.left() - p.rect.left() * k,
+                                            q.rect.top() - p.rect.top() * k)};
+    }
     clampOffset();
     hovered_ = -1;
     update();
@@ -243,10 +263,10 @@ void ChartCanvas::panBy(QPointF by)
     const QPointF before = offset_;
     offset_ += by;
     clampOffset();
-    const QPointF moved = offset_ - before;
-    if (moved.isNull()) return;
-    // The pixels on screen move along; only what comes into view is drawn.
-    scroll(-int(moved.x()), -int(moved.y()));
+    if (offset_ == before) return;
+    // The frame is put together again from the tiles; only tiles that come
+    // into view are drawn.
+    update();
 }
 
 void ChartCanvas::reveal(const QString& name)
@@ -270,28 +290,112 @@ QString ChartCanvas::pointAt(QPointF widgetPos)
     return d < 0 ? QString() : s.dots[size_t(d)].name;
 }
 
-const QImage& ChartCanvas::tile(QPoint index)
+QRect ChartCanvas::tilesInView() const
 {
-    const auto key = std::make_pair(index.x(), index.y());
-    if (const auto it = tiles_.find(key); it != tiles_.end()) return it->second;
-    if (tiles_.size() > kTileBudget) {
-        // Keep what is in view, drop the rest.
-        const QRectF view(offset_ - QPointF(kTile, kTile), QSizeF(size()) + QSizeF(2 * kTile, 2 * kTile));
-        for (auto it = tiles_.begin(); it != tiles_.end();)
-            it = view.intersects(QRectF(it->first.first * kTile, it->first.second * kTile, kTile, kTile))
-                     ? std::next(it)
-                     : tiles_.erase(it);
-    }
+    return QRect(QPoint(int(std::floor(offset_.x() / kTile)), int(std::floor(offset_.y() / kTile))),
+                 QPoint(int(std::floor((offset_.x() + width() - 1) / kTile)),
+                        int(std::floor((offset_.y() + height() - 1) / kTile))));
+}
+
+int ChartCanvas::missingTiles() const
+{
+    const QRect in = tilesInView();
+    int n = 0;
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            n += !tiles_.count({zoomStep_, x, y});
+    return n;
+}
+
+void ChartCanvas::drawTiles(const QRect& indices)
+{
+    // One drawing of the scene for the block, cut into its tiles: the
+    // figures' drawings are gone through once, not once a tile.
     const qreal dpr = devicePixelRatioF();
-    QImage image(QSize(kTile, kTile) * dpr, QImage::Format_RGB32);
-    image.setDevicePixelRatio(dpr);
+    const QRectF area(indices.left() * kTile, indices.top() * kTile, indices.width() * kTile,
+                      indices.height() * kTile);
+    QImage block((area.size() * dpr).toSize(), QImage::Format_RGB32);
+    block.setDevicePixelRatio(dpr);
     {
-        QPainter painter(&image);
-        const QRectF area(index.x() * kTile, index.y() * kTile, kTile, kTile);
+        QPainter painter(&block);
         painter.translate(-area.topLeft());
-        paintScene(painter, *scene_, sources_, style_, area);
+        paintScene(painter, scenes_.at(zoomStep_), sources_, style_, area);
     }
-    return tiles_.emplace(key, std::move(image)).first->second;
+    const int side = int(std::lround(kTile * dpr));
+    for (int y = indices.top(); y <= indices.bottom(); ++y)
+        for (int x = indices.left(); x <= indices.right(); ++x) {
+            QImage t = block.copy((x - indices.left()) * side, (y - indices.top()) * side, side, side);
+            t.setDevicePixelRatio(dpr);
+            tiles_[{zoomStep_, x, y}] = std::move(t);
+        }
+}
+
+void ChartCanvas::drawMissingTiles(const QRect& indices, int budget)
+{
+    auto missing = [&](int x, int y) { return !tiles_.count({zoomStep_, x, y}); };
+    if (tiles_.size() > kTileBudget) {
+        // Keep what is in view, and what stands in for it; drop the rest.
+        for (auto it = tiles_.begin(); it != tiles_.end();) {
+            const auto [step, x, y] = it->first;
+            const bool keep = step == zoomStep_ ? indices.contains(x, y) : preview_ && step == preview_->step;
+            it = keep ? std::next(it) : tiles_.erase(it);
+        }
+    }
+    // Whole rows first (a pan up or down), then what is left of each column
+    // (a pan sideways): a step draws one block or two. At most `budget` tiles.
+    QRect rows;
+    for (int y = indices.top(); y <= indices.bottom(); ++y) {
+        bool all = true;
+        for (int x = indices.left(); x <= indices.right() && all; ++x)
+            all = missing(x, y);
+        if (all && (rows.isEmpty() || rows.bottom() == y - 1) && (rows.height() + 1) * indices.width() <= budget)
+            rows |= QRect(indices.left(), y, indices.width(), 1);
+    }
+    if (!rows.isEmpty()) {
+        drawTiles(rows);
+        budget -= rows.width() * rows.height();
+    }
+    for (int x = indices.left(); x <= indices.right() && budget > 0; ++x)
+        for (int y = indices.top(); y <= indices.bottom() && budget > 0;) {
+            if (!missing(x, y)) {
+                ++y;
+                continue;
+            }
+            int end = y;
+            while (end < indices.bottom() && missing(x, end + 1) && end + 1 - y < budget)
+                ++end;
+            drawTiles(QRect(x, y, 1, end - y + 1));
+            budget -= end - y + 1;
+            y = end + 1;
+        }
+}
+
+void ChartCanvas::fillSome()
+{
+    if (scenes_.find(zoomStep_) == scenes_.end()) return;
+    // One block of tiles an event, so the window stays quick while the new
+    // zoom comes in sharp: from the first tile missing, as far right and down
+    // as the block may go.
+    const QRect in = tilesInView();
+    auto missing = [&](int x, int y) { return !tiles_.count({zoomStep_, x, y}); };
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x) {
+            if (!missing(x, y)) continue;
+            int right = x;
+            while (right < in.right() && right - x + 1 < kBlockWidth && missing(right + 1, y))
+                ++right;
+            int bottom = y;
+            auto rowMissing = [&](int row) {
+                for (int c = x; c <= right; ++c)
+                    if (!missing(c, row)) return false;
+                return true;
+            };
+            while (bottom < in.bottom() && bottom - y + 1 < kBlockHeight && rowMissing(bottom + 1))
+                ++bottom;
+            drawTiles(QRect(QPoint(x, y), QPoint(right, bottom)));
+            update();
+            return;
+        }
 }
 
 void ChartCanvas::paintEvent(QPaintEvent* event)
@@ -307,13 +411,51 @@ void ChartCanvas::paintEvent(QPaintEvent* event)
         return;
     }
     const QRect r = event->rect();
-    const int x0 = int(std::floor((offset_.x() + r.left()) / kTile));
-    const int x1 = int(std::floor((offset_.x() + r.right()) / kTile));
-    const int y0 = int(std::floor((offset_.y() + r.top()) / kTile));
-    const int y1 = int(std::floor((offset_.y() + r.bottom()) / kTile));
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            painter.drawImage(QPointF(x * kTile - offset_.x(), y * kTile - offset_.y()), tile({x, y}));
+    const QRect indices(QPoint(int(std::floor((offset_.x() + r.left()) / kTile)),
+                               int(std::floor((offset_.y() + r.top()) / kTile))),
+                        QPoint(int(std::floor((offset_.x() + r.right()) / kTile)),
+                               int(std::floor((offset_.y() + r.bottom()) / kTile))));
+    // Tiles that come into view with a pan are drawn now; after a zoom the old
+    // tiles stand in, scaled, while the new ones are drawn a block at a time.
+    if (!preview_) drawMissingTiles(indices, std::numeric_limits<int>::max());
+    std::vector<QRect> missing;
+    for (int y = indices.top(); y <= indices.bottom(); ++y)
+        for (int x = indices.left(); x <= indices.right(); ++x) {
+            const QPointF at(x * kTile - offset_.x(), y * kTile - offset_.y());
+            const auto it = tiles_.find({zoomStep_, x, y});
+            if (it != tiles_.end())
+                painter.drawImage(at, it->second);
+            else
+                missing.emplace_back(at.toPoint(), QSize(kTile, kTile));
+        }
+    if (!missing.empty() && preview_) {
+        // The old zoom's tiles, scaled, where the new ones are not drawn yet:
+        // each piece of an old tile straight to its place, without a clip.
+        const QTransform toWidget = preview_->toNow * QTransform::fromTranslate(-offset_.x(), -offset_.y());
+        const QTransform toOld = toWidget.inverted();
+        for (const QRect& tileRect : missing) {
+            painter.fillRect(tileRect, style_.ground);
+            const QRectF old = toOld.mapRect(QRectF(tileRect));
+            for (int y = int(std::floor(old.top() / kTile)); y <= int(std::floor(old.bottom() / kTile)); ++y)
+                for (int x = int(std::floor(old.left() / kTile)); x <= int(std::floor(old.right() / kTile)); ++x) {
+                    const auto it = tiles_.find({preview_->step, x, y});
+                    if (it == tiles_.end()) continue;
+                    const QRectF source = QRectF(x * kTile, y * kTile, kTile, kTile).intersected(old);
+                    const QRectF target = toWidget.mapRect(source).intersected(QRectF(tileRect));
+                    const QRectF from = toOld.mapRect(target).translated(-x * kTile, -y * kTile);
+                    const qreal dpr = it->second.devicePixelRatio();
+                    painter.drawImage(target, it->second,
+                                      QRectF(from.topLeft() * dpr, from.size() * dpr));
+                }
+        }
+        fill_.start();
+    } else if (preview_ && missingTiles() == 0) {
+        // The new zoom is complete: what stood in for it goes.
+        const int step = preview_->step;
+        preview_.reset();
+        for (auto it = tiles_.begin(); it != tiles_.end();)
+            it = std::get<0>(it->first) == step ? tiles_.erase(it) : std::next(it);
+    }
     painter.translate(-offset_);
     if (!selected_.isEmpty())
         for (size_t i = 0; i < s->dots.size(); ++i)

@@ -3,12 +3,15 @@
 #include "charts/chartexport.h"
 
 #include <QMainWindow>
+#include <QTimer>
+#include <QTransform>
 #include <QWidget>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class QComboBox;
 class QLabel;
@@ -62,6 +65,9 @@ public:
     void zoomBy(int steps);
     // Moves the view by (dx, dy) widget pixels.
     void panBy(QPointF by);
+    // Tiles in view still to be drawn (after a zoom they come in a block at a
+    // time).
+    int tilesToDraw() const { return missingTiles(); }
     // Brings the dots of the point into view.
     void reveal(const QString& name);
 
@@ -90,14 +96,19 @@ protected:
 private:
     void clampOffset();
     void dropTiles();
-    const QImage& tile(QPoint index);
+    // Tiles (by index: kTile scene pixels each) of the zoom on show.
+    QRect tilesInView() const;
+    int missingTiles() const;
+    // Draws up to `budget` of the tiles in `indices` not drawn yet.
+    void drawMissingTiles(const QRect& indices, int budget);
+    void drawTiles(const QRect& indices);
+    void fillSome();
 
     ChartSources& sources_;
     ChartRequest request_;
     ChartStyle style_;
-    std::optional<Scene> scene_;
+    std::map<int, Scene> scenes_; // by zoom step, for the size below
     QSize sceneViewport_;
-    int sceneStep_ = -1;
     int zoomStep_ = 0;
     QPointF offset_;
     QString selected_;
@@ -105,7 +116,15 @@ private:
     std::optional<QPoint> pressedAt_;
     QPointF lastDrag_;
     bool dragged_ = false;
-    std::map<std::pair<int, int>, QImage> tiles_;
+    std::map<std::tuple<int, int, int>, QImage> tiles_; // zoom step, column, row
+    // After a zoom: the step whose tiles stand in, and how its scene maps
+    // onto the new one.
+    struct Preview {
+        int step;
+        QTransform toNow;
+    };
+    std::optional<Preview> preview_;
+    QTimer fill_;
 };
 
 // "经穴挂图": the figures large, every point named, channels, both sides of
