@@ -200,28 +200,57 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
             return count;
         };
         if (crowd(-normal) < crowd(normal)) normal = -normal;
-        const double offset = scene.dotRadius + 10;
-        Scene::Ruler ruler;
-        ruler.panel = int(i);
-        ruler.line = between.translated(normal * offset);
         const int whole = int(std::floor(s.scale->cun + 1e-9));
         const double perCun = between.length() / s.scale->cun;
         // Numbers no closer than their height allows.
         const double numberHeight = smallMetrics.height();
         const int every = perCun >= numberHeight * 1.2 ? 1 : perCun * 2 >= numberHeight * 1.2 ? 2 : 5;
-        for (int k = 0; k <= whole; ++k) {
-            const QPointF p = ruler.line.pointAt(k / s.scale->cun);
-            const double length = k % 5 == 0 ? 7 : 4;
-            ruler.ticks.push_back(QLineF(p, p + normal * length));
-            if (k % every != 0 && k != whole) continue;
-            const QString number = QString::number(k);
-            const QSizeF size = boxOf(smallMetrics, number);
-            const QPointF c = p + normal * (9 + size.width() / 2);
-            const QRectF box(c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height());
-            ruler.numbers.emplace_back(box, number);
-            problem.obstacles.push_back(box);
+        // The ruler at `offset` on side `n`, and how many dots its numbers
+        // would cover.
+        auto rulerAt = [&](QPointF n, double offset) {
+            Scene::Ruler ruler;
+            ruler.panel = int(i);
+            ruler.outward = n;
+            ruler.line = between.translated(n * offset);
+            for (int k = 0; k <= whole; ++k) {
+                const QPointF p = ruler.line.pointAt(k / s.scale->cun);
+                ruler.ticks.push_back(QLineF(p, p + n * (k % 5 == 0 ? 7 : 4)));
+                if (k % every != 0 && k != whole) continue;
+                const QString number = QString::number(k);
+                const QSizeF size = boxOf(smallMetrics, number);
+                const QPointF c = p + n * (9 + size.width() / 2);
+                ruler.numbers.emplace_back(
+                    QRectF(c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height()), number);
+            }
+            int covered = 0;
+            for (const auto& number : ruler.numbers)
+                for (size_t d = 0; d < scene.dots.size(); ++d)
+                    covered += problem.obstacles[d].intersects(number.first.adjusted(-1, -1, 1, 1));
+            return std::make_pair(ruler, covered);
+        };
+        // Beside the points, on their quieter side, or further out, or on the
+        // other side: the first place where no number covers a dot.
+        std::optional<Scene::Ruler> placed;
+        for (const QPointF n : {normal, -normal})
+            for (double offset = scene.dotRadius + 10; offset <= scene.dotRadius + 70 && !placed; offset += 8) {
+                auto [ruler, covered] = rulerAt(n, offset);
+                if (covered == 0) placed = std::move(ruler);
+            }
+        if (!placed) {
+            // Nowhere clear: the numbers that would cover a dot are left out.
+            placed = rulerAt(normal, scene.dotRadius + 10).first;
+            auto& numbers = placed->numbers;
+            numbers.erase(std::remove_if(numbers.begin(), numbers.end(),
+                                         [&](const auto& number) {
+                                             for (size_t d = 0; d < scene.dots.size(); ++d)
+                                                 if (problem.obstacles[d].intersects(number.first)) return true;
+                                             return false;
+                                         }),
+                          numbers.end());
         }
-        ruler.outward = normal;
+        Scene::Ruler ruler = std::move(*placed);
+        for (const auto& number : ruler.numbers)
+            problem.obstacles.push_back(number.first);
         ruler.caption = platform::shown(QStringLiteral("%1—%2 %3寸").arg(s.scale->from, s.scale->to))
                             .arg(QString::number(s.scale->cun));
         scene.rulers.push_back(std::move(ruler));

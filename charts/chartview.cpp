@@ -849,9 +849,11 @@ void ChartView::present(const ChartState& state)
     else
         card_->setHtml(shown(QStringLiteral("<p>单击图上的穴位，这里显示它的全部资料。</p>"
                                             "<p>← / → 沿该穴所在经脉的循行走到上一个或下一个穴位，"
-                                            "需要时换到另一幅图。</p>")));
+                                            "需要时换到另一幅图；还没有选穴时，按 ← 或 → 先选中图上的第一个穴位。</p>")));
     for (QPushButton* b : {atlasButton_, pageButton_, nameQueryButton_})
         b->setEnabled(p != nullptr);
+    // What a screen reader says of the chart: the chosen point.
+    canvas_->setAccessibleDescription(p ? headOf(*p) : QString());
     if (p && canvas_->isVisible()) canvas_->reveal(state_.selected);
 }
 
@@ -873,7 +875,19 @@ void ChartView::fillValues()
 
 void ChartView::step(int direction)
 {
-    if (state_.selected.isEmpty()) return;
+    if (state_.selected.isEmpty()) {
+        // From the keyboard alone: the first point the chart is about.
+        const ChartRequest r = request();
+        for (int f : r.figures)
+            for (const Dot& d : sources_->content(f).dots)
+                if (r.focus.all || r.focus.names.contains(d.name)) {
+                    ChartState s = state_;
+                    s.selected = d.name;
+                    setState(s);
+                    return;
+                }
+        return;
+    }
     const CoursePlace place = coursePlaceOf(state_.selected);
     if (place.page < 0) return;
     const auto& names = meridians::kMeridianCatalogue[size_t(place.page)].names;

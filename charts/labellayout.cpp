@@ -46,6 +46,27 @@ public:
         });
         return found;
     }
+    // Whether a segment passes through the rectangle.
+    bool anySegmentCutting(const QRectF& r) const { return segmentCutting(r).has_value(); }
+    // The part of a segment passing through the rectangle, as the band of
+    // height it takes across the rectangle's width.
+    std::optional<QRectF> segmentCutting(const QRectF& r) const
+    {
+        std::optional<QRectF> found;
+        visit(r, [&](int id) {
+            if (id >= 0) return true;
+            const QLineF& s = segments_[size_t(-1 - id)];
+            if (!cuts(s, r)) return true;
+            auto yAt = [&](double x) {
+                return s.dx() == 0 ? s.y1() : s.y1() + (std::clamp(x, std::min(s.x1(), s.x2()), std::max(s.x1(), s.x2())) - s.x1()) * s.dy() / s.dx();
+            };
+            const double a = s.dx() == 0 ? std::min(s.y1(), s.y2()) : yAt(r.left());
+            const double b = s.dx() == 0 ? std::max(s.y1(), s.y2()) : yAt(r.right());
+            found = QRectF(QPointF(r.left(), std::min(a, b) - 0.5), QPointF(r.right(), std::max(a, b) + 0.5));
+            return false;
+        });
+        return found;
+    }
     // How many rectangles the segment passes through, and how many segments it
     // crosses.
     std::pair<int, int> crossings(const QLineF& s, const QRectF& except = {}) const
@@ -159,9 +180,23 @@ public:
 
     std::vector<PlacedLabel> run()
     {
+        // Names with no room at all beside their dots take their leaders
+        // first, so that the names set beside dots afterwards keep off them.
+        room_.resize(p_.labels.size());
+        for (size_t i = 0; i < p_.labels.size(); ++i) {
+            int n = 0;
+            for (const QRectF& c : besideCandidates(p_.labels[i]))
+                n += p_.area.contains(c) && !obstacles_.anyRectIntersecting(c);
+            room_[i] = n;
+        }
+        std::vector<size_t> hemmedIn;
+        for (size_t i : pending())
+            if (room_[i] == 0) hemmedIn.push_back(i);
+        inFreeSpace(hemmedIn);
+        inTheMargins(pending(hemmedIn));
         besideTheDots();
-        inFreeSpace();
-        inTheMargins();
+        inFreeSpace(pending());
+        inTheMargins(pending());
         return placed_;
     }
 
@@ -176,7 +211,7 @@ private:
 
     bool free(const QRectF& box) const
     {
-        return !obstacles_.anyRectIntersecting(box) && !labels_.anyRectIntersecting(box);
+        return !obstacles_.anyRectIntersecting(box) && !labels_.anyRectIntersecting(box) && !labels_.anySegmentCutting(box);
     }
     void place(size_t i, const QRectF& box, std::optional<QLineF> leader)
     {
@@ -213,21 +248,14 @@ private:
     void besideTheDots()
     {
         // The most hemmed-in dots choose first.
-        std::vector<int> room(p_.labels.size());
-        for (size_t i = 0; i < p_.labels.size(); ++i) {
-            int n = 0;
-            for (const QRectF& c : besideCandidates(p_.labels[i]))
-                n += p_.area.contains(c) && !obstacles_.anyRectIntersecting(c);
-            room[i] = n;
-        }
-        std::vector<size_t> order(p_.labels.size());
-        std::iota(order.begin(), order.end(), size_t(0));
+        const std::vector<int>& room = room_;
+        std::vector<size_t> order = pending();
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             if (room[a] != room[b]) return room[a] < room[b];
             return p_.labels[a].anchor.y() < p_.labels[b].anchor.y();
         });
         for (size_t i : order) {
-            if (room[i] == 0) continue;
+            if (room[i] == 0 || done_[i]) continue;
             for (const QRectF& c : besideCandidates(p_.labels[i]))
                 if (p_.area.contains(c) && free(c)) {
                     place(i, c, std::nullopt);
@@ -236,9 +264,9 @@ private:
         }
     }
 
-    void inFreeSpace()
+    void inFreeSpace(const std::vector<size_t>& which)
     {
-        for (size_t i : pending()) {
+        for (size_t i : which) {
             const LabelRequest& l = p_.labels[i];
             const double w = l.size.width(), h = l.size.height();
             double best = 1e18;
@@ -270,35 +298,42 @@ private:
         }
     }
 
-    void inTheMargins()
+    void inTheMargins(const std::vector<size_t>& which)
     {
         if (p_.bands.empty()) return;
-        // A column as wide as the widest name that may come to the band.
-        std::vector<double> columnWidth(p_.bands.size(), 0);
-        for (size_t i : pending())
-            for (const int b : {bandOf(p_.labels[i]), p_.labels[i].otherBand})
-                if (b >= 0 && b < int(p_.bands.size()))
-                    columnWidth[size_t(b)] = std::max(columnWidth[size_t(b)], p_.labels[i].size.width() + 3 * p_.gap);
-        for (size_t i : pending()) {
+        // A column as wide as the widest name that may come to the band, the
+        // same for every pass.
+        if (columnWidth_.empty()) {
+            columnWidth_.assign(p_.bands.size(), 0);
+            for (size_t i = 0; i < p_.labels.size(); ++i)
+                for (const int b : {bandOf(p_.labels[i]), p_.labels[i].otherBand})
+                    if (b >= 0 && b < int(p_.bands.size()))
+                        columnWidth_[size_t(b)] =
+                            std::max(columnWidth_[size_t(b)], p_.labels[i].size.width() + 3 * p_.gap);
+        }
+        const size_t first = margin_.size();
+        for (size_t i : which) {
             const LabelRequest& l = p_.labels[i];
             Choice best;
-            marginChoice(l, bandOf(l), columnWidth, 0, best);
+            marginChoice(l, bandOf(l), columnWidth_, 0, best);
             if (l.otherBand >= 0 && l.otherBand < int(p_.bands.size()))
-                marginChoice(l, l.otherBand, columnWidth, 1, best);
+                marginChoice(l, l.otherBand, columnWidth_, 1, best);
             place(i, best.box, best.leader);
             margin_.push_back({i, best.box.left(), best.box.right()});
         }
-        untangle();
+        untangle(first);
     }
 
-    // Names of one margin column in the order of their dots' heights, so that
-    // their leaders do not cross: each takes the slot of the same rank.
-    void untangle()
+    // Names of one margin column set in one pass (from margin_[first] on) in
+    // the order of their dots' heights, so that their leaders do not cross:
+    // each takes the slot of the same rank. What is placed later keeps off
+    // the leaders where they end up.
+    void untangle(size_t first)
     {
-        for (size_t a = 0; a < margin_.size(); ++a) {
+        for (size_t a = first; a < margin_.size(); ++a) {
             std::vector<size_t> column;
             // Slots of one height only: a slot fits the names of its height.
-            for (size_t b = 0; b < margin_.size(); ++b)
+            for (size_t b = first; b < margin_.size(); ++b)
                 if (std::abs(innerEdge(margin_[a]) - innerEdge(margin_[b])) < 0.01 &&
                     p_.labels[margin_[a].label].size.height() == p_.labels[margin_[b].label].size.height())
                     column.push_back(b);
@@ -313,18 +348,42 @@ private:
             std::stable_sort(names.begin(), names.end(), [&](size_t x, size_t y) {
                 return p_.labels[x].anchor.y() < p_.labels[y].anchor.y();
             });
+            std::vector<PlacedLabel> moved;
             for (size_t k = 0; k < names.size(); ++k) {
                 const size_t i = names[k];
                 const LabelRequest& l = p_.labels[i];
                 const bool leftSide = margin_[column[0]].right < l.anchor.x();
                 QRectF box = placed_[i].rect;
                 box.moveTop(tops[k]);
-                if (leftSide) box.moveRight(innerEdge(margin_[column[0]]));
-                else box.moveLeft(innerEdge(margin_[column[0]]));
-                placed_[i].rect = box;
-                placed_[i].leader = leaderTo(l, box, QPointF(leftSide ? box.right() : box.left(), box.center().y()));
+                if (leftSide)
+                    box.moveRight(innerEdge(margin_[column[0]]));
+                else
+                    box.moveLeft(innerEdge(margin_[column[0]]));
+                moved.push_back({box, leaderTo(l, box, QPointF(leftSide ? box.right() : box.left(), box.center().y()))});
             }
+            // Only where no leader comes to run through a name that it missed
+            // before.
+            auto through = [&](const std::vector<size_t>& labels, auto leaderOf) {
+                int n = 0;
+                for (size_t k = 0; k < labels.size(); ++k)
+                    for (size_t o = 0; o < placed_.size(); ++o)
+                        if (done_[o] && std::find(names.begin(), names.end(), o) == names.end())
+                            n += Grid::cuts(*leaderOf(k), placed_[o].rect);
+                return n;
+            };
+            const int before = through(names, [&](size_t k) { return placed_[names[k]].leader; });
+            const int after = through(names, [&](size_t k) { return moved[k].leader; });
+            if (after > before) continue;
+            for (size_t k = 0; k < names.size(); ++k)
+                placed_[names[k]] = moved[k];
         }
+        // The grid of names and leaders as they now stand.
+        labels_ = Grid(extent_, 32);
+        for (size_t i = 0; i < placed_.size(); ++i)
+            if (done_[i]) {
+                labels_.addRect(placed_[i].rect.adjusted(-p_.gap / 2, -p_.gap / 2, p_.gap / 2, p_.gap / 2));
+                if (placed_[i].leader) labels_.addSegment(*placed_[i].leader);
+            }
     }
 
     struct Choice {
@@ -361,7 +420,7 @@ private:
                 const auto [labels, segments] = labels_.crossings(leader);
                 const int dots = obstacles_.crossings(leader).first;
                 const double cost = columnCost + std::abs(box.center().y() - l.anchor.y()) + 0.3 * leader.length() +
-                                    300.0 * labels + 20.0 * dots + 60.0 * segments + 20.0 * other;
+                                    2000.0 * labels + 20.0 * dots + 60.0 * segments + 20.0 * other;
                 if (cost < best.cost) best = {cost, box, leader};
             }
         }
@@ -406,9 +465,18 @@ private:
     std::optional<QRectF> blocker(const QRectF& box) const
     {
         if (auto r = obstacles_.rectIntersecting(box)) return r;
-        return labels_.rectIntersecting(box);
+        if (auto r = labels_.rectIntersecting(box)) return r;
+        return labels_.segmentCutting(box);
     }
 
+    // Of `among`, those not placed yet.
+    std::vector<size_t> pending(const std::vector<size_t>& among) const
+    {
+        std::vector<size_t> out;
+        for (size_t i : among)
+            if (!done_[i]) out.push_back(i);
+        return out;
+    }
     std::vector<size_t> pending() const
     {
         std::vector<size_t> out;
@@ -432,6 +500,8 @@ private:
 
     const LayoutProblem& p_;
     std::vector<MarginName> margin_;
+    std::vector<int> room_;            // free places beside each dot, before any name
+    std::vector<double> columnWidth_;  // of each band's columns
     QRectF extent_;
     Grid obstacles_, labels_;
     std::vector<PlacedLabel> placed_;

@@ -57,12 +57,21 @@ private slots:
             for (size_t b = a + 1; b < s.labels.size(); ++b)
                 QVERIFY2(!s.labels[a].rect.intersects(s.labels[b].rect),
                          qPrintable(s.labels[a].text + QStringLiteral(" / ") + s.labels[b].text));
-        // No name covers a dot.
+        // No name, and no number of a ruler, covers a dot or another name.
+        std::vector<std::pair<QRectF, QString>> boxes;
         for (const charts::Scene::Label& l : s.labels)
+            boxes.emplace_back(l.rect, l.text);
+        for (const charts::Scene::Ruler& r : s.rulers)
+            for (const auto& n : r.numbers) {
+                for (const charts::Scene::Label& l : s.labels)
+                    QVERIFY2(!n.first.intersects(l.rect), qPrintable(n.second + QStringLiteral(" / ") + l.text));
+                boxes.push_back(n);
+            }
+        for (const auto& [box, text] : boxes)
             for (const charts::Scene::SceneDot& d : s.dots) {
                 const double r = s.dotRadius;
-                QVERIFY2(!l.rect.intersects(QRectF(d.pos.x() - r, d.pos.y() - r, 2 * r, 2 * r)),
-                         qPrintable(l.text + QStringLiteral(" covers ") + d.name));
+                QVERIFY2(!box.intersects(QRectF(d.pos.x() - r, d.pos.y() - r, 2 * r, 2 * r)),
+                         qPrintable(text + QStringLiteral(" covers ") + d.name));
             }
         // Every point of the figure is named, by a name that leads to one of its
         // dots.
