@@ -5,6 +5,7 @@
 #include "platform/text.h"
 
 #include <QHash>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -95,10 +96,10 @@ FigureContent figureContent(int figure, const records::PointIndex& index, const 
             if (std::abs(d.centre.x() - *midline) <= kHitReach) continue; // on the midline: once
             const QPointF mirror(2 * *midline - d.centre.x(), d.centre.y());
             // The figure may place the other side itself (the built-in marks of
-            // 四神聪 stand on both sides of 百会).
-            const bool placed = std::any_of(c.dots.begin(), c.dots.begin() + qsizetype(originals), [&](const Dot& o) {
-                return o.name == d.name && together(o.centre, mirror);
-            });
+            // 四神聪 stand on both sides of 百会), or another point there (金津
+            // and 玉液 are one vein each, left and right).
+            const bool placed = std::any_of(c.dots.begin(), c.dots.end(),
+                                            [&](const Dot& o) { return together(o.centre, mirror); });
             if (placed) continue;
             Dot m = d;
             m.centre = mirror;
@@ -112,11 +113,17 @@ FigureContent figureContent(int figure, const records::PointIndex& index, const 
 
 std::vector<ChannelRun> channelRuns(const std::vector<Dot>& dots, const QPainterPath& body)
 {
+    // Whether the straight way from a to b leaves the body anywhere: a thin
+    // strip along it, not wholly inside the outline.
     auto across = [&](const Dot& a, const Dot& b) {
         if (body.isEmpty()) return false;
-        for (const double t : {0.25, 0.5, 0.75})
-            if (!body.contains(a.centre + (b.centre - a.centre) * t)) return true;
-        return false;
+        const QLineF way(a.centre, b.centre);
+        if (way.length() < 1) return false;
+        const QPointF side = QPointF(-way.dy(), way.dx()) / way.length() * 0.25;
+        QPainterPath strip;
+        strip.addPolygon(QPolygonF({a.centre + side, b.centre + side, b.centre - side, a.centre - side}));
+        strip.closeSubpath();
+        return !body.contains(strip);
     };
     std::vector<ChannelRun> runs;
     for (int page = 0; page < kChannelPages; ++page)

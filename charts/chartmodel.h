@@ -60,7 +60,7 @@ inline constexpr double kHitReach = 3;
 // The dots and channels of figure n. With a midline (the figure shows both
 // halves of the body), every point off the midline that is not of the governor
 // or conception vessel is drawn on the other side too, mirrored, unless the
-// figure already places that name there.
+// figure already places a point there.
 FigureContent figureContent(int figure, const records::PointIndex& index, const FigureGeometry& geometry);
 
 // The runs of a figure's channels: for each page 0 … 13 its dots (mirrored or

@@ -167,6 +167,9 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
             std::vector<QPointF> points;
             for (int k : run.dots)
                 points.push_back(panel.toScene(content.dots[size_t(k)].centre));
+            // No name lies across a channel.
+            for (size_t k = 1; k < points.size(); ++k)
+                problem.lines.emplace_back(points[k - 1], points[k]);
             scene.channels.push_back({int(i), run.page, smoothLine(points), !focus.all && focus.page < 0});
         }
     }
@@ -315,11 +318,28 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
     }
 
     const std::vector<PlacedLabel> placed = layOutLabels(problem);
+    scene.room = options.viewport;
     scene.bounds = problem.area;
     for (size_t i = 0; i < placed.size(); ++i) {
         scene.labels[i].rect = placed[i].rect;
         scene.labels[i].leader = placed[i].leader;
         scene.bounds |= placed[i].rect;
+    }
+    return scene;
+}
+
+Scene buildFittingScene(const std::vector<PanelSource>& panels, const Focus& focus, SceneOptions options)
+{
+    options.zoom = 1;
+    const QSizeF viewport = options.viewport;
+    Scene scene = buildScene(panels, focus, options);
+    for (int tries = 0; tries < 3; ++tries) {
+        const QSizeF over(scene.bounds.width() - viewport.width(), scene.bounds.height() - viewport.height());
+        if (over.width() <= 0.5 && over.height() <= 0.5) break;
+        options.viewport = QSizeF(options.viewport.width() - std::max(0.0, over.width()),
+                                  options.viewport.height() - std::max(0.0, over.height()));
+        if (options.viewport.width() < 100 || options.viewport.height() < 100) break;
+        scene = buildScene(panels, focus, options);
     }
     return scene;
 }

@@ -93,6 +93,7 @@ struct Scene {
     };
 
     QRectF bounds;
+    QSizeF room;       // the room the figures were fitted to
     double dotRadius = 4;
     QFont font;
     QFont smallFont;
@@ -117,5 +118,9 @@ QFont labelFont(int pixels);
 QString labelText(const QString& name, const QString& code, LabelMode mode);
 
 Scene buildScene(const std::vector<PanelSource>& panels, const Focus& focus, const SceneOptions& options);
+// The same at 100 %, the figures made smaller where names would stand beyond
+// the viewport, so that everything is in view. Its room is what the other
+// zooms of the chart are built for.
+Scene buildFittingScene(const std::vector<PanelSource>& panels, const Focus& focus, SceneOptions options);
 
 } // namespace charts

@@ -191,13 +191,22 @@ const Scene& ChartCanvas::scene()
     }
     auto it = scenes_.find(zoomStep_);
     if (it == scenes_.end()) {
-        // Laid out once for each size and zoom, and kept.
+        // Laid out once for each size and zoom, and kept. At 100 % everything
+        // is in view; the other zooms enlarge that.
         SceneOptions o;
         o.viewport = QSizeF(size());
-        o.zoom = zoom();
         o.labels = request_.labels;
         o.font = labelFont(13);
-        it = scenes_.emplace(zoomStep_, buildScene(sources_.panels(request_.figures), request_.focus, o)).first;
+        auto fit = scenes_.find(0);
+        if (fit == scenes_.end())
+            fit = scenes_.emplace(0, buildFittingScene(sources_.panels(request_.figures), request_.focus, o)).first;
+        if (zoomStep_ == 0) {
+            it = fit;
+        } else {
+            o.viewport = fit->second.room;
+            o.zoom = zoom();
+            it = scenes_.emplace(zoomStep_, buildScene(sources_.panels(request_.figures), request_.focus, o)).first;
+        }
         clampOffset();
     }
     return it->second;

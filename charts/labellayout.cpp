@@ -174,6 +174,8 @@ public:
     {
         for (const QRectF& o : p.obstacles)
             obstacles_.addRect(o.adjusted(-p.gap, -p.gap, p.gap, p.gap));
+        for (const QLineF& l : p.lines)
+            obstacles_.addSegment(l);
         placed_.resize(p.labels.size());
         done_.assign(p.labels.size(), false);
     }
@@ -186,7 +188,7 @@ public:
         for (size_t i = 0; i < p_.labels.size(); ++i) {
             int n = 0;
             for (const QRectF& c : besideCandidates(p_.labels[i]))
-                n += p_.area.contains(c) && !obstacles_.anyRectIntersecting(c);
+                n += p_.area.contains(c) && !obstacles_.anyRectIntersecting(c) && !obstacles_.anySegmentCutting(c);
             room_[i] = n;
         }
         std::vector<size_t> hemmedIn;
@@ -211,7 +213,8 @@ private:
 
     bool free(const QRectF& box) const
     {
-        return !obstacles_.anyRectIntersecting(box) && !labels_.anyRectIntersecting(box) && !labels_.anySegmentCutting(box);
+        return !obstacles_.anyRectIntersecting(box) && !obstacles_.anySegmentCutting(box) &&
+               !labels_.anyRectIntersecting(box) && !labels_.anySegmentCutting(box);
     }
     void place(size_t i, const QRectF& box, std::optional<QLineF> leader)
     {
@@ -465,6 +468,7 @@ private:
     std::optional<QRectF> blocker(const QRectF& box) const
     {
         if (auto r = obstacles_.rectIntersecting(box)) return r;
+        if (auto r = obstacles_.segmentCutting(box)) return r;
         if (auto r = labels_.rectIntersecting(box)) return r;
         return labels_.segmentCutting(box);
     }

@@ -31,6 +31,7 @@ struct LabelRequest {
 struct LayoutProblem {
     std::vector<LabelRequest> labels;
     std::vector<QRectF> obstacles; // dots and other marks no name may cover
+    std::vector<QLineF> lines;     // channel lines, which no name may lie across
     QRectF area;                   // where names may stand before the margins fill
     std::vector<Band> bands;
     double gap = 2; // between a name and what it keeps clear of

@@ -112,15 +112,19 @@ private slots:
             QCOMPARE(d.centre.x() - *g.midline, *g.midline - original.centre.x());
         }
         // Both halves shown: every point off the midline, but of the two midline
-        // vessels, has a mirror (or the figure marks the other side itself).
+        // vessels, has a mirror (or the figure places a point there itself).
         if (g.midline)
             for (size_t i = 0; i < c.dots.size(); ++i) {
                 const charts::Dot& d = c.dots[i];
                 if (d.mirrored() || d.place.page == 12 || d.place.page == 13 ||
                     std::abs(d.centre.x() - *g.midline) <= charts::kHitReach)
                     continue;
+                const QPointF mirror(2 * *g.midline - d.centre.x(), d.centre.y());
                 const bool sides = std::any_of(c.dots.begin(), c.dots.end(), [&](const charts::Dot& o) {
-                    return o.name == d.name && (o.centre.x() - *g.midline) * (d.centre.x() - *g.midline) < 0;
+                    const bool across = (o.centre.x() - *g.midline) * (d.centre.x() - *g.midline) < 0;
+                    const bool there = std::abs(o.centre.x() - mirror.x()) <= 2 * charts::kHitReach &&
+                                       std::abs(o.centre.y() - mirror.y()) <= 2 * charts::kHitReach;
+                    return across && (o.name == d.name || there);
                 });
                 QVERIFY2(sides, qPrintable(d.name + QStringLiteral(" is on one side only")));
             }
