@@ -170,12 +170,12 @@ QLineF leaderTo(const LabelRequest& l, const QRectF& box, std::optional<QPointF>
 class Layout {
 public:
     explicit Layout(const LayoutProblem& p)
-        : p_(p), extent_(extentOf(p)), obstacles_(extent_, 32), labels_(extent_, 32)
+        : p_(p), extent_(extentOf(p)), obstacles_(extent_, 32), lines_(extent_, 32), labels_(extent_, 32)
     {
         for (const QRectF& o : p.obstacles)
             obstacles_.addRect(o.adjusted(-p.gap, -p.gap, p.gap, p.gap));
         for (const QLineF& l : p.lines)
-            obstacles_.addSegment(l);
+            lines_.addSegment(l);
         placed_.resize(p.labels.size());
         done_.assign(p.labels.size(), false);
     }
@@ -188,7 +188,7 @@ public:
         for (size_t i = 0; i < p_.labels.size(); ++i) {
             int n = 0;
             for (const QRectF& c : besideCandidates(p_.labels[i]))
-                n += p_.area.contains(c) && !obstacles_.anyRectIntersecting(c) && !obstacles_.anySegmentCutting(c);
+                n += p_.area.contains(c) && !obstacles_.anyRectIntersecting(c) && !lines_.anySegmentCutting(c);
             room_[i] = n;
         }
         std::vector<size_t> hemmedIn;
@@ -213,7 +213,7 @@ private:
 
     bool free(const QRectF& box) const
     {
-        return !obstacles_.anyRectIntersecting(box) && !obstacles_.anySegmentCutting(box) &&
+        return !obstacles_.anyRectIntersecting(box) && !lines_.anySegmentCutting(box) &&
                !labels_.anyRectIntersecting(box) && !labels_.anySegmentCutting(box);
     }
     void place(size_t i, const QRectF& box, std::optional<QLineF> leader)
@@ -420,10 +420,14 @@ private:
                 const QRectF box(x, top, w, h);
                 const QPointF end(band.left ? box.right() : box.left(), box.center().y());
                 const QLineF leader = leaderTo(l, box, end);
+                // What it costs before its crossings are counted: no better,
+                // no need to count.
+                const double base = columnCost + std::abs(box.center().y() - l.anchor.y()) + 0.3 * leader.length() +
+                                    20.0 * other;
+                if (base >= best.cost) continue;
                 const auto [labels, segments] = labels_.crossings(leader);
                 const int dots = obstacles_.crossings(leader).first;
-                const double cost = columnCost + std::abs(box.center().y() - l.anchor.y()) + 0.3 * leader.length() +
-                                    2000.0 * labels + 20.0 * dots + 60.0 * segments + 20.0 * other;
+                const double cost = base + 2000.0 * labels + 20.0 * dots + 60.0 * segments;
                 if (cost < best.cost) best = {cost, box, leader};
             }
         }
@@ -468,7 +472,7 @@ private:
     std::optional<QRectF> blocker(const QRectF& box) const
     {
         if (auto r = obstacles_.rectIntersecting(box)) return r;
-        if (auto r = obstacles_.segmentCutting(box)) return r;
+        if (auto r = lines_.segmentCutting(box)) return r;
         if (auto r = labels_.rectIntersecting(box)) return r;
         return labels_.segmentCutting(box);
     }
@@ -507,7 +511,7 @@ private:
     std::vector<int> room_;            // free places beside each dot, before any name
     std::vector<double> columnWidth_;  // of each band's columns
     QRectF extent_;
-    Grid obstacles_, labels_;
+    Grid obstacles_, lines_, labels_; // dots and marks; channels; names and leaders
     std::vector<PlacedLabel> placed_;
     std::vector<bool> done_;
 };
