@@ -275,7 +275,7 @@ private:
             double best = 1e18;
             QRectF bestBox;
             QLineF bestLeader;
-            for (int ring = 1; ring <= 3; ++ring) {
+            for (int ring = 1; ring <= 5; ++ring) {
                 const double d = l.reach + p_.gap + 1 + ring * h;
                 for (int k = 0; k < 16; ++k) {
                     const double angle = k * M_PI / 8;
@@ -297,7 +297,7 @@ private:
                 }
             }
             // A leader that has to cross dots is no better than the margin.
-            if (best < 40) place(i, bestBox, bestLeader);
+            if (best < 75) place(i, bestBox, bestLeader);
         }
     }
 
