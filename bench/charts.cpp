@@ -19,6 +19,8 @@
 __attribute__((noinline)) void openWindow(std::unique_ptr<charts::ChartView>& view)
 {
     view = std::make_unique<charts::ChartView>(charts::ChartJumps{});
+    // The offscreen screen is small: the window at the size of a 1920 x 1080 one.
+    view->setWindowState(Qt::WindowNoState);
     view->resize(1920, 1080);
     view->show();
     QApplication::processEvents();

@@ -26,8 +26,10 @@ QString fileOf(int figure)
 } // namespace
 
 struct ChartSources::Figure {
+    QString path;
+    QByteArray svg;
     std::unique_ptr<QSvgRenderer> renderer;
-    FigureGeometry geometry;
+    std::optional<FigureGeometry> geometry; // read when first asked for: a preview needs none
     std::optional<FigureContent> content;
 };
 
@@ -48,7 +50,8 @@ ChartSources::Figure& ChartSources::figure(int n)
     auto f = std::make_unique<Figure>();
     f->renderer = std::make_unique<QSvgRenderer>(svg);
     if (!f->renderer->isValid()) throw platform::Error(QStringLiteral("挂图的图形“%1”不是有效的 SVG").arg(path));
-    f->geometry = FigureGeometry::fromSvg(svg, path);
+    f->path = path;
+    f->svg = svg;
     return *figures_.emplace(n, std::move(f)).first->second;
 }
 
@@ -59,13 +62,15 @@ QSvgRenderer& ChartSources::renderer(int n)
 
 const FigureGeometry& ChartSources::geometry(int n)
 {
-    return figure(n).geometry;
+    Figure& f = figure(n);
+    if (!f.geometry) f.geometry = FigureGeometry::fromSvg(f.svg, f.path);
+    return *f.geometry;
 }
 
 const FigureContent& ChartSources::content(int n)
 {
     Figure& f = figure(n);
-    if (!f.content) f.content = figureContent(n, *index_, f.geometry);
+    if (!f.content) f.content = figureContent(n, *index_, geometry(n));
     return *f.content;
 }
 

@@ -333,13 +333,19 @@ Scene buildFittingScene(const std::vector<PanelSource>& panels, const Focus& foc
     options.zoom = 1;
     const QSizeF viewport = options.viewport;
     Scene scene = buildScene(panels, focus, options);
+    auto overOf = [&](const Scene& s) {
+        return QSizeF(std::max(0.0, s.bounds.width() - viewport.width()), std::max(0.0, s.bounds.height() - viewport.height()));
+    };
     for (int tries = 0; tries < 3; ++tries) {
-        const QSizeF over(scene.bounds.width() - viewport.width(), scene.bounds.height() - viewport.height());
+        const QSizeF over = overOf(scene);
         if (over.width() <= 0.5 && over.height() <= 0.5) break;
-        options.viewport = QSizeF(options.viewport.width() - std::max(0.0, over.width()),
-                                  options.viewport.height() - std::max(0.0, over.height()));
+        options.viewport -= over;
         if (options.viewport.width() < 100 || options.viewport.height() < 100) break;
-        scene = buildScene(panels, focus, options);
+        Scene smaller = buildScene(panels, focus, options);
+        // Only while it helps.
+        const QSizeF left = overOf(smaller);
+        if (left.width() + left.height() >= over.width() + over.height()) break;
+        scene = std::move(smaller);
     }
     return scene;
 }

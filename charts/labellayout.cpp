@@ -422,8 +422,11 @@ private:
                 const QLineF leader = leaderTo(l, box, end);
                 // What it costs before its crossings are counted: no better,
                 // no need to count.
+                // Above or below the figures the chart would grow taller, which
+                // no smaller figure can make up for: a column further out is better.
+                const double spill = std::max(0.0, p_.area.top() - box.top()) + std::max(0.0, box.bottom() - p_.area.bottom());
                 const double base = columnCost + std::abs(box.center().y() - l.anchor.y()) + 0.3 * leader.length() +
-                                    20.0 * other;
+                                    20.0 * other + (spill > 0 ? 1000.0 + spill : 0.0);
                 if (base >= best.cost) continue;
                 const auto [labels, segments] = labels_.crossings(leader);
                 const int dots = obstacles_.crossings(leader).first;
