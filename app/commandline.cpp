@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "app/printout.h"
+#include "charts/chartexport.h"
 
 #include "platform/datadir.h"
 #include "platform/error.h"
@@ -26,8 +27,8 @@ namespace app {
 namespace {
 
 // Options that make the program a command rather than a window.
-constexpr const char* kCommandOptions[] = {"--check-data", "--search",   "--show", "--pdf",    "-h",
-                                           "--help",       "--help-all", "-v",     "--version"};
+constexpr const char* kCommandOptions[] = {"--check-data", "--search", "--show",    "--pdf", "-h",
+                                           "--help",       "--help-all", "-v",     "--version", "--chart"};
 
 // The toolkit's own options, which QApplication takes out of the arguments
 // (with one dash or two), and the program's options for its windows; those of
@@ -88,6 +89,23 @@ struct Options {
                        "如 --pdf 卡片.pdf 合谷 足三里；相对路径以当前目录为准；"
                        "有不存在的穴位时不写文件，退出码为 1。"),
         QStringLiteral("文件")};
+    // The wall charts: --chart 8 --out 图8.pdf
+    QCommandLineOption chart{QStringLiteral("chart"),
+                             QStringLiteral("把一幅挂图写成文件：图的序号或图名（如 8、下肢前面部），或一条经脉"
+                                            "（如 手太阴肺经、LU，其穴位所在的各图依循行次序并排）；需要 --out。"),
+                             QStringLiteral("图或经脉")};
+    QCommandLineOption out{QStringLiteral("out"),
+                           QStringLiteral("--chart 写入的文件，按结尾写成 .pdf（矢量）、.svg 或 .png；"
+                                          "相对路径从当前目录算起。图或经脉不存在、尺寸不对或无法写入时"
+                                          "不写文件，退出码为 1。"),
+                           QStringLiteral("文件")};
+    QCommandLineOption labels{QStringLiteral("labels"),
+                              QStringLiteral("--chart 图上穴位旁标什么：name（穴名，默认）、code（代码）、"
+                                             "both（穴名和代码）或 none（不标）。"),
+                              QStringLiteral("name|code|both|none")};
+    QCommandLineOption size{QStringLiteral("size"),
+                            QStringLiteral("--chart 的尺寸：A4（默认）、A3，或“宽x高”像素，如 2480x3508。"),
+                            QStringLiteral("A4|A3|宽x高")};
     QCommandLineOption checkData{QStringLiteral("check-data"),
                                  QStringLiteral("校验全部数据文件（大小与 SHA-256），逐个列出状态；"
                                                 "有文件缺失或损坏时退出码为 1。")};
@@ -101,6 +119,10 @@ void describe(QCommandLineParser& parser, const Options& o)
     parser.addOption(o.search);
     parser.addOption(o.show);
     parser.addOption(o.pdf);
+    parser.addOption(o.chart);
+    parser.addOption(o.out);
+    parser.addOption(o.labels);
+    parser.addOption(o.size);
     parser.addOption(o.checkData);
     parser.addOption(o.traditional);
     parser.addOption(o.simplified);
@@ -261,10 +283,11 @@ int runCommand(int argc, char* argv[])
             return 2;
         }
     }
-    // A PDF needs fonts and pictures, not a display.
+    // A PDF or a chart needs fonts and pictures, not a display.
     bool pdf = false;
     for (int i = 1; i < argc; ++i)
-        pdf = pdf || std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0;
+        pdf = pdf || std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0 ||
+              std::strcmp(argv[i], "--chart") == 0 || std::strncmp(argv[i], "--chart=", 8) == 0;
     if (pdf) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> made =
         pdf ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
@@ -288,11 +311,20 @@ int runCommand(int argc, char* argv[])
         }
     }
     if (int(parser.isSet(o.search)) + int(parser.isSet(o.show)) + int(parser.isSet(o.checkData)) +
-            int(parser.isSet(o.pdf)) >
+            int(parser.isSet(o.pdf)) + int(parser.isSet(o.chart)) >
         1) {
-        err << QStringLiteral("--search、--show、--pdf 和 --check-data 一次只能用一个。\n");
+        err << QStringLiteral("--search、--show、--pdf、--chart 和 --check-data 一次只能用一个。\n");
         return 2;
     }
+    if (parser.isSet(o.chart) != parser.isSet(o.out) ||
+        (!parser.isSet(o.chart) && (parser.isSet(o.labels) || parser.isSet(o.size)))) {
+        err << QStringLiteral("--chart 和 --out 要一起用，--labels、--size 只用于 --chart，"
+                              "如：mingzhen --chart 8 --out 图8.pdf\n");
+        return 2;
+    }
+    if (parser.isSet(o.chart))
+        return charts::chartCommand(parser.value(o.chart), parser.value(o.out), parser.value(o.labels),
+                                    parser.value(o.size), platform::startDirectory(), out, err);
     if (parser.isSet(o.pdf)) return writeCards(parser.value(o.pdf), parser.positionalArguments(), out, err);
     if (parser.isSet(o.checkData)) return checkData(platform::dataDirectory(), out, err);
     if (parser.isSet(o.show)) return showPoint(parser.value(o.show), out, err);

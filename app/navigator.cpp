@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "records/nameview.h"
 #include "records/pointindex.h"
+#include "search/searchview.h"
 
 #include <QActionGroup>
 #include <QClipboard>
@@ -139,6 +140,9 @@ void Navigator::attachMenu(QMainWindow* view, const std::function<void(QMenu*)>&
         figureMenu(submenu(n.atlas, u"图谱查询"));
     else
         item(bar, n.atlas, u"图谱查询", Action::Show, "TForm18");
+    // The wall charts stand right after the atlas; like the search's, their
+    // item is named for what it does.
+    item(bar, 0, u"经穴挂图", Action::Show, "ChartView")->setObjectName(QStringLiteral("ChartItem"));
     item(bar, n.course, u"经络走向", Action::Show, "TForm19");
     item(bar, 0, u"点穴练习", Action::Show, "PracticeView")->setObjectName(QStringLiteral("PracticeItem"));
     // Views with a point, a figure or results to take away print them.
@@ -278,6 +282,15 @@ void Navigator::showTreatment(const QString& condition) const
     if (!view) return;
     platform::showWindow(view);
     view->showCondition(condition);
+}
+
+QStringList Navigator::searchResults() const
+{
+    QStringList names;
+    if (const auto* view = qobject_cast<const search::SearchView*>(existing(u"SearchView")))
+        for (const search::Hit& hit : view->currentResult().hits)
+            names << hit.point->name();
+    return names;
 }
 
 void Navigator::addJumps(QMenu* menu, const QString& typed) const

@@ -51,6 +51,8 @@ public:
     void showOnFigure(int figure, const QStringList& names, const QString& what = {}) const;
     // The window 病证配穴 with this condition shown.
     void showTreatment(const QString& condition) const;
+    // The points the search window lists now (none when it was never opened).
+    QStringList searchResults() const;
     // The three jumps for `name` as menu items (nothing for a name that is no
     // point).
     void addJumps(QMenu* menu, const QString& name) const;

@@ -5,6 +5,7 @@
 #include "app/printout.h"
 #include "atlas/atlasview.h"
 #include "conditions/conditionview.h"
+#include "charts/chartview.h"
 #include "course/courseview.h"
 #include "meridians/pageview.h"
 #include "platform/datadir.h"
@@ -89,6 +90,15 @@ void WindowSet::create()
                 printView,
                 exportPdf,
             }));
+        }
+        if (name == u"ChartView") {
+            charts::ChartJumps jumps{
+                [&nav](const QString& n) { nav.showInAtlas(n); },
+                [&nav](const QString& n) { nav.showInPage(n); },
+                [&nav](const QString& n) { nav.showInNameQuery(n); },
+                [&nav] { return nav.searchResults(); },
+            };
+            return adopt(std::make_unique<charts::ChartView>(jumps));
         }
         if (name != u"SearchView") return nullptr;
         search::Jumps jumps{

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up time and peak memory of the program against an empty Qt program
-# built the same way, and instructions per Enter lookup. Needs a built tree
+# built the same way, instructions per Enter lookup, and the wall charts' open,
+# redraw, pan, zoom and layout. Needs a built tree
 # (bash scripts/start.sh or scripts/check.sh) and valgrind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,5 +69,28 @@ if command -v valgrind >/dev/null; then
   done
   echo "instructions per keystroke in the search view (query read against the vocabulary and the treatments, 406 points searched, list, figures, treatment and status updated): $(( ($(ir "$out/se.240") - $(ir "$out/se.120")) / 120 ))"
   echo "instructions to paint the visible result rows after it: $(( ($(ir "$out/sp.240") - $(ir "$out/sp.120")) / 120 ))"
+  # The wall charts, at 2560 x 1600 unless said.
+  chart() { # mode rounds-a rounds-b function -> instructions per round
+    for n in "$2" "$3"; do
+      valgrind --tool=callgrind --callgrind-out-file="$out/ch.$1.$n" --toggle-collect="$4" \
+        "$bin/bench-charts" "$1" "$n" ${5:-} >/dev/null 2>&1
+    done
+    echo $(( ($(ir "$out/ch.$1.$3") - $(ir "$out/ch.$1.$2")) / ($3 - $2) ))
+  }
+  valgrind --tool=callgrind --callgrind-out-file="$out/ch.open" \
+    --toggle-collect='openWindow(std::unique_ptr<charts::ChartView, std::default_delete<charts::ChartView> >&)' \
+    "$bin/bench-charts" open >/dev/null 2>&1
+  echo "instructions to open the chart window the first time (1920 x 1080, figure 2 drawn): $(ir "$out/ch.open")"
+  echo "instructions per redraw of a 2560 x 1600 chart, every layer, nothing kept: $(chart redraw 2 4 'redrawAll(charts::ChartCanvas&, charts::ChartStyle const&)')"
+  echo "instructions per pan step (16 px, at 200 %): $(chart pan 40 80 'panStep(charts::ChartCanvas&, QPointF)')"
+  echo "instructions per zoom step and the frame after it (the old tiles scaled): $(chart zoom 8 16 'zoomStep(charts::ChartCanvas&, int)'), at 1920 x 1080: $(chart zoom 8 16 'zoomStep(charts::ChartCanvas&, int)' 1920x1080)"
+  valgrind --tool=callgrind --callgrind-out-file="$out/ch.sharpen" --toggle-collect='sharpen()' \
+    "$bin/bench-charts" zoom 8 >"$out/ch.sharpen.txt" 2>/dev/null
+  events=$(awk '/events to sharpen/ {print $1}' "$out/ch.sharpen.txt")
+  echo "instructions per event while a zoom comes in sharp (a block of tiles each): $(( $(ir "$out/ch.sharpen") / events ))"
+  echo "instructions to lay out the names of the densest figure (胸腹部) at 2560 x 1600: $(chart layout 2 4 'layOutDensest(charts::ChartSources&)')"
+  # Made on first use: start-up runs none of the charts' code.
+  valgrind --tool=callgrind --callgrind-out-file="$out/st" "$bin/bench-startup" >/dev/null 2>&1
+  echo "functions of the wall charts run at start-up: $(callgrind_annotate "$out/st" 2>/dev/null | grep -c 'charts::' || true)"
   rm -rf "$out"
 fi
