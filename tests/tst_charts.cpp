@@ -90,6 +90,21 @@ private slots:
 
     // Figures of both halves of the body: the bilateral points on both sides,
     // inside the outline, and a mirrored dot answers for its point.
+    // Figures that show both halves of the body say so.
+    void bothHalves_data()
+    {
+        QTest::addColumn<int>("figure");
+        QTest::newRow("胸腹部") << 2;
+        QTest::newRow("腰背臀部") << 3;
+    }
+    void bothHalves()
+    {
+        QFETCH(int, figure);
+        QVERIFY(sources_->geometry(figure).midline);
+        const auto& dots = sources_->content(figure).dots;
+        QVERIFY(std::any_of(dots.begin(), dots.end(), [](const charts::Dot& d) { return d.mirrored(); }));
+    }
+
     void mirroredDots_data()
     {
         QTest::addColumn<int>("figure");
