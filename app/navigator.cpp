@@ -297,10 +297,12 @@ void Navigator::addJumps(QMenu* menu, const QString& typed) const
 {
     const auto index = records::PointIndex::shared();
     if (!index) return;
-    // A name, or the code or full pinyin of one point.
+    // A name in any script or variant (後谿, 裡內庭), or the code or full pinyin
+    // of one point.
     QString name = typed;
     if (!index->find(name)) {
-        const records::PointIndex::Point* p = index->byCodeOrPinyin(typed);
+        const records::PointIndex::Point* p = index->findFolded(typed);
+        if (!p) p = index->byCodeOrPinyin(typed);
         if (!p) return;
         name = p->name();
     }

@@ -106,7 +106,7 @@ void WindowSet::create()
             [&nav](const QString& n) { nav.showInPage(n); },
             [&nav](const QString& n) { nav.showInNameQuery(n); },
             [&nav](int figure, const QStringList& names, const QString& query) {
-                nav.showOnFigure(figure, names, platform::simplifiedOf(query));
+                nav.showOnFigure(figure, names, query);
             },
             [&nav](const QString& condition) { nav.showTreatment(condition); },
         };

@@ -87,7 +87,8 @@ ChartRequest meridianChart(int page, const records::PointIndex& index, LabelMode
 
 std::optional<ChartRequest> chartNamed(const QString& typed, const records::PointIndex& index, LabelMode labels)
 {
-    const QString what = platform::simplifiedOf(typed.trimmed());
+    // In any script: compared folded (platform::folded).
+    const QString what = platform::folded(typed.trimmed());
     bool number = false;
     const int n = what.toInt(&number);
     if (number) {
@@ -95,10 +96,10 @@ std::optional<ChartRequest> chartNamed(const QString& typed, const records::Poin
         return std::nullopt;
     }
     for (const atlas::AtlasFigure& f : atlas::kAtlasFigureTable)
-        if (what == platform::toQString(f.caption)) return figureChart(f.number, labels);
+        if (what == platform::folded(platform::toQString(f.caption))) return figureChart(f.number, labels);
     int page = -1, endings = 0;
     for (size_t p = 0; p < meridians::kMeridianCatalogue.size(); ++p) {
-        const QString title = platform::toQString(meridians::kMeridianCatalogue[p].title);
+        const QString title = platform::folded(platform::toQString(meridians::kMeridianCatalogue[p].title));
         if (what == title || what.compare(QLatin1String(kPageLetters[p]), Qt::CaseInsensitive) == 0) {
             page = int(p);
             endings = 1;
@@ -383,7 +384,8 @@ int chartCommand(const QString& what, const QString& file, const QString& labels
         err << e.message() << u'\n';
         return 1;
     }
-    out << QStringLiteral("已写入 %1（%2）。\n").arg(QDir::toNativeSeparators(target), platform::shown(request->title));
+    out << platform::shown(QStringLiteral("已写入 %1（%2）。\n"))
+               .arg(QDir::toNativeSeparators(target), platform::shown(request->title));
     return 0;
 }
 

@@ -42,8 +42,9 @@ bool isLatin(const QString& s)
 
 QString figureCaption(int n)
 {
-    return shown(QStringLiteral("图%1 %2").arg(n).arg(
-        platform::toQString(atlas::kAtlasFigureTable[size_t(n - 1)].caption)));
+    return shown(QStringLiteral("图%1 %2"))
+        .arg(n)
+        .arg(shown(platform::toQString(atlas::kAtlasFigureTable[size_t(n - 1)].caption)));
 }
 
 const QString kFilterHint = QStringLiteral("筛选：病证名、别名、拼音或英文名，如“头痛”“失眠”“tt”“insomnia”");
@@ -242,7 +243,7 @@ void ConditionView::fillList()
             item->setData(0, Qt::UserRole + 1, keys);
             ++count;
         }
-        top->setText(0, shown(QStringLiteral("%1（%2）").arg(department).arg(count)));
+        top->setText(0, shown(QStringLiteral("%1（%2）")).arg(shown(department)).arg(count));
         top->setFlags(Qt::ItemIsEnabled);
     }
     list_->expandAll();
@@ -251,7 +252,8 @@ void ConditionView::fillList()
 void ConditionView::applyFilter(const QString& text)
 {
     const QString typed = text.trimmed();
-    QStringList wanted{typed, platform::simplifiedOf(typed)};
+    // Names in any script match: both sides compared folded.
+    QStringList wanted{platform::folded(typed)};
     if (isLatin(typed)) wanted = {typed.toLower(), records::PointIndex::normalised(typed)};
     for (int d = 0; d < list_->topLevelItemCount(); ++d) {
         QTreeWidgetItem* top = list_->topLevelItem(d);
@@ -263,7 +265,7 @@ void ConditionView::applyFilter(const QString& text)
                 typed.isEmpty() || std::any_of(keys.begin(), keys.end(), [&](const QString& k) {
                     return std::any_of(wanted.begin(), wanted.end(), [&](const QString& w) {
                         return !w.isEmpty() &&
-                               (isLatin(w) ? k.startsWith(w) || k.contains(w) : k.contains(w));
+                               (isLatin(w) ? k.startsWith(w) || k.contains(w) : platform::folded(k).contains(w));
                     });
                 });
             item->setHidden(!match);
@@ -381,12 +383,12 @@ void ConditionView::showDetail()
     const Condition& c = *shown_;
     QStringList chinese, english;
     for (const QString& a : c.aliases)
-        (isLatin(a) ? english : chinese) << a;
+        (isLatin(a) ? english : chinese) << (isLatin(a) ? a : shown(a));
     QString html = QStringLiteral("<h2>%1　<span style='font-weight:normal; font-size:medium'>%2</span></h2>")
                        .arg(escaped(shown(c.name)), escaped(shown(c.department)));
     if (!chinese.isEmpty())
         html += QStringLiteral("<p><b>%1</b>：%2</p>")
-                    .arg(shown(QStringLiteral("别名")), escaped(shown(chinese.join(QStringLiteral("、")))));
+                    .arg(shown(QStringLiteral("别名")), escaped(chinese.join(QStringLiteral("、"))));
     if (!english.isEmpty())
         html += QStringLiteral("<p><b>English</b>: %1</p>").arg(escaped(english.join(QStringLiteral(", "))));
     html += QStringLiteral("<h3>%1</h3>").arg(shown(QStringLiteral("主穴")));

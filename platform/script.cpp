@@ -23,30 +23,19 @@ struct Forms {
     QString taiwan, hongKong;
 };
 
-// The tables of traditional forms, each read once: what the windows show
-// from the start, and the data's texts, read when the first is shown.
+// A table of traditional forms as the build wrote it, read once: whole texts
+// (s), the reviewed phrases (o), OpenCC's phrases and characters (p), and how
+// characters fold for matching (f).
 struct Table {
     QHash<QString, Forms> texts;
-    QHash<QChar, Forms> characters;
-    QHash<QString, QString> back; // traditional -> simplified
+    QHash<QChar, QList<std::pair<QString, Forms>>> reviewed, phrases; // by first character, longest first
+    QHash<char16_t, char16_t> folds;
 };
 
 Script& current()
 {
     static Script s = Script::Simplified;
     return s;
-}
-
-std::unique_ptr<Table>& loaded()
-{
-    static std::unique_ptr<Table> t;
-    return t;
-}
-
-std::unique_ptr<Table>& loadedTexts()
-{
-    static std::unique_ptr<Table> t;
-    return t;
 }
 
 QString unescaped(QStringView s)
@@ -81,44 +70,82 @@ std::unique_ptr<Table> read(const QString& name)
         const QStringView line = lines[i];
         if (line.isEmpty() || line.startsWith(u'#')) continue;
         const QList<QStringView> f = line.split(u'\t');
-        const QChar kind = f.size() == 4 && f[0].size() == 1 ? f[0].front() : QChar();
-        if (kind != u's' && kind != u'c' && kind != u'r')
-            throw dataFileError(what, path, QStringLiteral("第 %1 行的格式不对").arg(i + 1));
-        switch (kind.unicode()) {
-        case u's':
-            made->texts.insert(unescaped(f[1]), {unescaped(f[2]), unescaped(f[3])});
-            break;
-        case u'c':
-            if (f[1].size() == 1) made->characters.insert(f[1].front(), {f[2].toString(), f[3].toString()});
-            break;
-        default:
-            made->back.insert(f[2].toString(), f[1].toString());
-            break;
+        const QChar kind = f[0].size() == 1 ? f[0].front() : QChar();
+        const bool forms = (kind == u's' || kind == u'o' || kind == u'p') && f.size() == 4 && !f[1].isEmpty();
+        const bool fold = kind == u'f' && f.size() == 3 && f[1].size() == 1 && f[2].size() == 1;
+        if (!forms && !fold) throw dataFileError(what, path, QStringLiteral("第 %1 行的格式不对").arg(i + 1));
+        if (fold) {
+            made->folds.insert(f[1].front().unicode(), f[2].front().unicode());
+            continue;
         }
+        const QString key = unescaped(f[1]);
+        Forms value{unescaped(f[2]), unescaped(f[3])};
+        if (kind == u's')
+            made->texts.insert(key, std::move(value));
+        else
+            (kind == u'o' ? made->reviewed : made->phrases)[key.front()].append({key, std::move(value)});
     }
+    for (auto* byFirst : {&made->reviewed, &made->phrases})
+        for (auto& list : *byFirst)
+            std::stable_sort(list.begin(), list.end(),
+                             [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     return made;
 }
 
+// The tables, each read on first use: what the windows show from the start;
+// the data's texts, when the first of them is shown; the phrases, when a text
+// is first converted. The last two are empty when they cannot be read.
 const Table& table()
 {
-    auto& t = loaded();
+    static std::unique_ptr<Table> t;
     if (!t) t = read(QStringLiteral("traditional.tsv"));
     return *t;
 }
 
-// The data's texts; an empty table when they cannot be read (the texts are
-// then shown character by character).
-const Table& texts()
+const Table& optional(std::unique_ptr<Table>& t, const QString& name)
 {
-    auto& t = loadedTexts();
     if (!t) {
         try {
-            t = read(QStringLiteral("traditional-texts.tsv"));
+            t = read(name);
         } catch (const Error&) {
             t = std::make_unique<Table>();
         }
     }
     return *t;
+}
+
+const Table& texts()
+{
+    static std::unique_ptr<Table> t;
+    return optional(t, QStringLiteral("traditional-texts.tsv"));
+}
+
+const Table& phrases()
+{
+    static std::unique_ptr<Table> t;
+    return optional(t, QStringLiteral("traditional-phrases.tsv"));
+}
+
+const QString& pick(const Forms& f, Script s)
+{
+    return s == Script::Taiwan ? f.taiwan : f.hongKong;
+}
+
+// The longest phrase of `byFirst` that `text` holds at `at`.
+const std::pair<QString, Forms>* phraseAt(const QHash<QChar, QList<std::pair<QString, Forms>>>& byFirst,
+                                          QStringView text, qsizetype at)
+{
+    const auto it = byFirst.constFind(text[at]);
+    if (it == byFirst.cend()) return nullptr;
+    const QStringView rest = text.mid(at);
+    for (const auto& p : *it)
+        if (rest.startsWith(p.first)) return &p;
+    return nullptr;
+}
+
+bool hasChinese(QStringView s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x2E80; });
 }
 
 } // namespace
@@ -187,26 +214,10 @@ Script scriptOf(const QLocale& locale)
 
 QString shown(const QString& simplified, Script s)
 {
-    if (s == Script::Simplified) return simplified;
-    if (std::none_of(simplified.begin(), simplified.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
-        return simplified; // nothing Chinese: nothing to show otherwise
-    const Table& t = table();
-    const auto pick = [s](const Forms& f) -> const QString& {
-        return s == Script::Taiwan ? f.taiwan : f.hongKong;
-    };
-    if (const auto it = t.texts.constFind(simplified); it != t.texts.cend()) return pick(*it);
-    if (const Table& d = texts(); !d.texts.isEmpty())
-        if (const auto it = d.texts.constFind(simplified); it != d.texts.cend()) return pick(*it);
-    QString out;
-    out.reserve(simplified.size());
-    for (QChar c : simplified) {
-        const auto it = c.unicode() >= 0x2E80 ? t.characters.constFind(c) : t.characters.cend();
-        if (it == t.characters.cend())
-            out += c;
-        else
-            out += pick(*it);
-    }
-    return out;
+    if (s == Script::Simplified || !hasChinese(simplified)) return simplified;
+    if (const auto it = table().texts.constFind(simplified); it != table().texts.cend()) return pick(*it, s);
+    if (const auto it = texts().texts.constFind(simplified); it != texts().texts.cend()) return pick(*it, s);
+    return converted(simplified, s);
 }
 
 QString shown(const QString& simplified)
@@ -214,24 +225,52 @@ QString shown(const QString& simplified)
     return shown(simplified, current());
 }
 
-QString simplifiedOf(const QString& typed)
+QString converted(const QString& simplified, Script s)
 {
-    bool chinese = false;
-    for (QChar c : typed)
-        chinese = chinese || c.unicode() >= 0x2E80;
-    if (!chinese) return typed;
-    const Table* found = nullptr;
-    try {
-        found = &table();
-    } catch (const Error&) {
-        return typed; // without the table, typing works as it does in 简体
-    }
-    const Table& t = *found;
-    if (const auto it = t.back.constFind(typed); it != t.back.cend()) return *it;
+    if (s == Script::Simplified || !hasChinese(simplified)) return simplified;
+    const Table& t = phrases();
     QString out;
-    out.reserve(typed.size());
-    for (QChar c : typed)
-        out += c.unicode() >= 0x2E80 ? t.back.value(QString(c), QString(c)) : QString(c);
+    out.reserve(simplified.size());
+    // Between the reviewed phrases, the longest of the converter's phrases at
+    // each place, as the build converts a text.
+    auto convert = [&](QStringView run) {
+        for (qsizetype i = 0; i < run.size();) {
+            if (const auto* p = phraseAt(t.phrases, run, i)) {
+                out += pick(p->second, s);
+                i += p->first.size();
+            } else {
+                out += run[i++]; // the converter keeps it
+            }
+        }
+    };
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < simplified.size();) {
+        const auto* p = phraseAt(t.reviewed, simplified, i);
+        if (!p) {
+            ++i;
+            continue;
+        }
+        convert(QStringView(simplified).mid(plain, i - plain));
+        out += pick(p->second, s);
+        i += p->first.size();
+        plain = i;
+    }
+    convert(QStringView(simplified).mid(plain));
+    return out;
+}
+
+QString folded(QStringView text)
+{
+    QString out = text.toString();
+    if (!hasChinese(text)) return out;
+    const Table* t = nullptr;
+    try {
+        t = &table();
+    } catch (const Error&) {
+        return out; // without the table, matching compares texts as they are
+    }
+    for (QChar& c : out)
+        if (const auto it = t->folds.constFind(c.unicode()); it != t->folds.cend()) c = QChar(*it);
     return out;
 }
 

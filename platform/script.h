@@ -23,16 +23,25 @@ void followScriptInToolkitTexts();
 // 繁體 for Taiwan, Hong Kong and Macau, else 简体.
 Script scriptOf(const QLocale& locale);
 
-// `simplified` as shown: itself in 简体; in 繁體 its reviewed or converted form
-// (a whole text as the build converted it, else character by character).
+// `simplified` as shown: itself in 简体; in 繁體 its reviewed or converted form:
+// the whole text as the build converted it (a name in its reviewed form), or
+// for a text made at run time that no table holds, converted phrase by phrase
+// as the build converts (see converted()). A text made of pieces (a sentence
+// with a name in it) is shown best piece by piece: shown(pattern).arg(shown(name)).
 // Costs nothing in 简体.
 QString shown(const QString& simplified);
 // The same in a given script.
 QString shown(const QString& simplified, Script s);
+// The conversion shown() falls back on: the reviewed phrases first, then the
+// longest of OpenCC's phrases at each place, from the table the build made
+// (traditional-phrases.tsv); the text unchanged when that table cannot be read.
+QString converted(const QString& simplified, Script s);
 
-// What the user typed, in simplified characters: a point name or a word typed
-// in traditional characters (陰陵泉, 頭痛) as the tables hold it. Whatever is
-// not traditional stays as it is. Works in either script.
-QString simplifiedOf(const QString& typed);
+// What matching compares: every character in the one form the build chose for
+// its simplified, Taiwan and Hong Kong forms and their common variants (後 and
+// 后, 谿 and 溪, 著 and 着), so that a text typed or copied in any of them
+// matches the texts as stored, and the other way round. Each character stays
+// at its place. The text as it is when the table cannot be read.
+QString folded(QStringView text);
 
 } // namespace platform

@@ -44,7 +44,7 @@ void PointCompletion::update(const QString& typed)
     if (!index) return;
     // A name typed in traditional characters finds its points as its simplified
     // form does; the list shows the names in the script on screen.
-    for (const PointIndex::Point* p : index->candidates(platform::simplifiedOf(typed), kMaxCandidates)) {
+    for (const PointIndex::Point* p : index->candidates(typed, kMaxCandidates)) {
         auto* item = new QStandardItem(
             QStringLiteral("%1  %2  %3")
                 .arg(platform::shown(p->name()), PointIndex::joinedPinyin(p->pinyin()), p->code())

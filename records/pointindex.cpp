@@ -74,12 +74,15 @@ PointIndex::PointIndex(std::vector<Point> points) : points_(std::move(points))
         for (const QString& syllable : p.pinyin().split(u' ', Qt::SkipEmptyParts))
             p.initials += toneless(syllable).left(1);
         p.codeKey = normalised(p.code());
+        p.folded = platform::folded(p.name());
         p.order = codeOrder(p.code());
     }
     std::stable_sort(points_.begin(), points_.end(),
                      [](const Point& a, const Point& b) { return a.order < b.order; });
-    for (size_t i = 0; i < points_.size(); ++i)
+    for (size_t i = 0; i < points_.size(); ++i) {
         byName_.insert(points_[i].name(), int(i));
+        byFolded_.insert(points_[i].folded, int(i));
+    }
 }
 
 QString PointIndex::standardCodeKey(const QString& key)
@@ -221,11 +224,11 @@ std::shared_ptr<const PointIndex> PointIndex::required()
 
 std::vector<const PointIndex::Point*> PointIndex::candidates(const QString& typed, size_t limit) const
 {
-    const QString key = normalised(typed);
+    const QString key = platform::folded(normalised(typed));
     std::vector<const Point*> tiers[3];
     if (key.isEmpty()) return {};
     for (const Point& p : points_) {
-        const QString* keys[] = {&p.name(), &p.toneless, &p.initials, &p.codeKey};
+        const QString* keys[] = {&p.folded, &p.toneless, &p.initials, &p.codeKey};
         int tier = 3;
         for (const QString* k : keys) {
             if (k->isEmpty()) continue;
@@ -249,6 +252,12 @@ const PointIndex::Point* PointIndex::find(const QString& name) const
 {
     const auto it = byName_.constFind(name);
     return it == byName_.cend() ? nullptr : &points_[size_t(*it)];
+}
+
+const PointIndex::Point* PointIndex::findFolded(const QString& typed) const
+{
+    const auto it = byFolded_.constFind(platform::folded(typed));
+    return it == byFolded_.cend() ? nullptr : &points_[size_t(*it)];
 }
 
 const PointIndex::Point* PointIndex::byCodeOrPinyin(const QString& typed) const
@@ -346,15 +355,12 @@ std::optional<TypedName> resolveTyped(const QString& typed)
 {
     const auto index = PointIndex::shared();
     if (!index || index->find(typed)) return std::nullopt;
-    // A name typed in traditional characters: the reviewed names first, then
-    // character by character.
-    if (const QString simplified = platform::simplifiedOf(typed);
-        simplified != typed && index->find(simplified))
-        return TypedName{simplified, false};
+    // A name typed or copied in another script or variant (後谿, 裡內庭, 沖陽).
+    if (const PointIndex::Point* p = index->findFolded(typed)) return TypedName{p->name(), false};
     if (const PointIndex::Point* p = index->byAlias(typed)) return TypedName{p->name(), true};
     // A standard name typed in traditional characters (水溝).
-    if (const QString simplified = platform::simplifiedOf(typed); simplified != typed)
-        if (const PointIndex::Point* p = index->byAlias(simplified)) return TypedName{p->name(), true};
+    if (const QString folded = platform::folded(typed); folded != typed)
+        if (const PointIndex::Point* p = index->byAlias(folded)) return TypedName{p->name(), true};
     return std::nullopt;
 }
 

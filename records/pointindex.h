@@ -26,6 +26,7 @@ public:
         QString toneless;                                 // zusanli
         QString initials;                                 // zsl
         QString codeKey;                                  // st36, exhn1
+        QString folded;                                   // the name as matching compares it (platform::folded)
         int order = 0;                                    // standard order of the code, for ties
 
         const QString& text(Column c) const { return columns[static_cast<size_t>(c)]; }
@@ -57,6 +58,8 @@ public:
     std::vector<const Point*> candidates(const QString& typed, size_t limit) const;
 
     const Point* find(const QString& name) const;
+    // The point whose name `typed` is in any script or variant (後谿, 裡內庭).
+    const Point* findFolded(const QString& typed) const;
     // In standard order (LU1 … CV24, then the extra points).
     const std::vector<Point>& points() const { return points_; }
 
@@ -108,6 +111,7 @@ public:
 private:
     std::vector<Point> points_;
     QHash<QString, int> byName_;            // name -> its place in points_
+    QHash<QString, int> byFolded_;          // folded name -> its place in points_
     QHash<QString, QString> standardNames_; // standard name -> the table's name
 };
 

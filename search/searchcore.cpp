@@ -188,15 +188,17 @@ const Match& Hit::shown() const
 Searcher::Searcher(std::shared_ptr<const PointIndex> index, Synonyms synonyms, Lists lists)
     : index_(std::move(index)), synonyms_(std::move(synonyms)), lists_(std::move(lists))
 {
+    static_assert(std::size(kTextFields) == kTextFieldCount);
     const auto& points = index_->points();
+    folded_.resize(points.size());
     for (size_t p = 0; p < points.size(); ++p) {
         pointAt_.insert(points[p].name(), int(p));
-        for (QChar c : points[p].name()) {
+        for (QChar c : points[p].folded) {
             std::vector<int>& list = namesWith_[c.unicode()];
             if (list.empty() || list.back() != int(p)) list.push_back(int(p));
         }
         for (size_t f = 0; f < std::size(kTextFields); ++f) {
-            const QString& text = points[p].text(kTextFields[f].column);
+            const QString& text = folded_[p][f] = platform::folded(points[p].text(kTextFields[f].column));
             for (qsizetype i = 0; i < text.size() && i <= 0xffff; ++i)
                 occurrences_[text[i].unicode()].push_back({quint16(p), quint8(f), quint16(i)});
         }
@@ -324,16 +326,14 @@ void Searcher::buildVocabulary()
     vocabulary_.index(std::move(lists_.readings)); // kept there, not twice
 }
 
-bool Searcher::inTexts(const QString& word) const
+bool Searcher::inTexts(const QString& typed) const
 {
-    if (word.isEmpty()) return false;
+    if (typed.isEmpty()) return false;
+    const QString word = platform::folded(typed);
     const auto it = occurrences_.constFind(word.front().unicode());
     if (it == occurrences_.cend()) return false;
-    const auto& points = index_->points();
-    for (const Occurrence& o : *it) {
-        const QString& text = points[o.point].text(kTextFields[o.field].column);
-        if (QStringView(text).mid(o.position, word.size()) == word) return true;
-    }
+    for (const Occurrence& o : *it)
+        if (QStringView(folded_[o.point][o.field]).mid(o.position, word.size()) == word) return true;
     return false;
 }
 
@@ -418,14 +418,14 @@ void Searcher::readPiece(const QString& piece, bool excluded, std::vector<Term>&
         return t;
     };
     // As typed first: a term copied from the program's own text is found as it
-    // stands; then as typed in traditional characters.
+    // stands; then the word it is in another script or variant (頭痛, 沖陽).
     QStringList forms{piece};
-    if (const QString simplified = platform::simplifiedOf(piece); simplified != piece) forms << simplified;
+    if (const QString w = vocabulary_.written(piece); !w.isEmpty() && w != piece) forms << w;
     for (const QString& form : forms)
         if (auto t = termFor(form)) return push(*t, piece, form != piece);
-    for (const QString& form : forms)
-        if (inTexts(form)) return push(text(form), piece, form != piece);
-    const QString t = forms.back();
+    // Texts are compared folded: 著称 and 口眼喎斜 are found as they stand.
+    if (inTexts(piece)) return push(text(piece), piece, false);
+    const QString t = platform::folded(piece);
     if (t.size() > kLongestRead) return push(text(piece), piece, false);
 
     // Several words run together (头痛失眠), or a word typed by its sound
@@ -451,14 +451,17 @@ void Searcher::readPiece(const QString& piece, bool excluded, std::vector<Term>&
         bool respelled = false;
         for (qsizetype n = std::min<qsizetype>(longest, t.size() - i); n >= 2 && !taken; --n) {
             const QString candidate = t.mid(i, n);
-            if (vocabulary_.contains(candidate) || (candidate.endsWith(u'穴') && index_->byAlias(candidate)))
+            if (const QString w = vocabulary_.written(candidate); !w.isEmpty())
+                taken = n, word = w;
+            else if (candidate.endsWith(u'穴') && index_->byAlias(candidate))
                 taken = n, word = candidate;
         }
         for (qsizetype n = std::min<qsizetype>(longest, t.size() - i); n >= 2 && !taken; --n) {
             const QStringList like = vocabulary_.soundingLike(QStringView(t).mid(i, n));
             if (!like.isEmpty()) taken = n, word = like.front(), respelled = true;
         }
-        if (!taken && vocabulary_.contains(t.mid(i, 1))) taken = 1, word = t.mid(i, 1);
+        if (!taken)
+            if (const QString w = vocabulary_.written(t.mid(i, 1)); !w.isEmpty()) taken = 1, word = w;
         if (!taken) {
             unknown += t[i++];
             continue;
@@ -596,13 +599,13 @@ std::vector<Term> Searcher::parse(const QString& query) const
 void Searcher::findWord(const QString& word, bool synonym, std::vector<Match>& best) const
 {
     if (word.isEmpty()) return;
-    const auto it = occurrences_.constFind(word.front().unicode());
+    const QString key = platform::folded(word);
+    const auto it = occurrences_.constFind(key.front().unicode());
     if (it == occurrences_.cend()) return;
-    const auto& points = index_->points();
     for (const Occurrence& o : *it) {
         const TextField& field = kTextFields[o.field];
-        const QString& text = points[o.point].text(field.column);
-        if (text.size() - o.position < word.size() || QStringView(text).mid(o.position, word.size()) != word)
+        const QString& text = folded_[o.point][o.field];
+        if (text.size() - o.position < key.size() || QStringView(text).mid(o.position, key.size()) != key)
             continue;
         const Match m{field.tier, field.column, o.position, int(word.size()), synonym, word};
         Match& b = best[o.point];
@@ -615,6 +618,7 @@ void Searcher::findName(const QString& term, std::vector<Match>& best) const
     const auto& points = index_->points();
     const bool latin = isLatin(term);
     const QString key = PointIndex::normalised(term);
+    const QString folded = platform::folded(term);
     const QString code = PointIndex::standardCodeKey(key);
     // A Chinese term is looked for only in the names that hold its first
     // character.
@@ -624,7 +628,7 @@ void Searcher::findName(const QString& term, std::vector<Match>& best) const
         all.resize(points.size());
         std::iota(all.begin(), all.end(), 0);
     }
-    const auto found = term.isEmpty() ? namesWith_.cend() : namesWith_.constFind(term.front().unicode());
+    const auto found = term.isEmpty() ? namesWith_.cend() : namesWith_.constFind(folded.front().unicode());
     const std::vector<int>& candidates = latin ? all : found == namesWith_.cend() ? none : *found;
     for (const int candidate : candidates) {
         const size_t p = size_t(candidate);
@@ -638,7 +642,7 @@ void Searcher::findName(const QString& term, std::vector<Match>& best) const
             m.start = start;
             m.length = length;
         };
-        if (const qsizetype at = point.name().indexOf(term); at >= 0)
+        if (const qsizetype at = point.folded.indexOf(folded); at >= 0)
             take(at > 0                               ? Tier::NamePart
                  : term.size() == point.name().size() ? Tier::Name
                                                       : Tier::NamePrefix,
@@ -847,31 +851,47 @@ Result Searcher::search(const QString& query) const
 
 QString treatmentLine(const conditions::Condition& c)
 {
+    using platform::shown;
+    auto points = [](const QStringList& names) {
+        QStringList out;
+        for (const QString& n : names)
+            out << shown(n);
+        return out.join(u'、');
+    };
     QStringList main;
     for (const conditions::PointLine& line : c.main)
-        main << (line.label.isEmpty() ? QString() : line.label + u'：') + line.points.join(u'、');
+        main << (line.label.isEmpty() ? QString() : shown(line.label) + u'：') + points(line.points);
     QStringList added;
     for (const conditions::PointLine& line : c.added)
-        added << line.label + u' ' + line.points.join(u'、');
-    QString out = QStringLiteral("%1（%2）主穴：%3。").arg(c.name, c.department, main.join(u'；'));
-    if (!added.isEmpty()) out += QStringLiteral("配穴：%1。").arg(added.join(u'；'));
+        added << shown(line.label) + u' ' + points(line.points);
+    QString out =
+        shown(QStringLiteral("%1（%2）主穴：%3。")).arg(shown(c.name), shown(c.department), main.join(u'；'));
+    if (!added.isEmpty()) out += shown(QStringLiteral("配穴：%1。")).arg(added.join(u'；'));
     return out;
 }
 
 QStringList notesOf(const Result& result, bool treatments)
 {
+    using platform::shown;
+    auto words = [](const QStringList& list) {
+        QStringList out;
+        for (const QString& w : list)
+            out << shown(w);
+        return out.join(u'、');
+    };
     QStringList notes;
     for (const Term& t : result.parsed)
-        if (t.respelled && t.typed != t.word)
-            notes << QStringLiteral("“%1”按“%2”检索。").arg(t.typed, t.word);
-    if (!result.excluded.isEmpty()) notes << QStringLiteral("排除：%1。").arg(result.excluded.join(u'、'));
+        // Unsaid where both read alike (頭痛 read as 头痛, shown in 繁體).
+        if (const QString typed = shown(t.typed), word = shown(t.word); t.respelled && typed != word)
+            notes << shown(QStringLiteral("“%1”按“%2”检索。")).arg(typed, word);
+    if (!result.excluded.isEmpty()) notes << shown(QStringLiteral("排除：%1。")).arg(words(result.excluded));
     if (treatments)
         for (const conditions::Condition* c : result.conditions)
             notes << treatmentLine(*c);
     for (const auto& [term, nearest] : result.suggestions)
         notes << (nearest.isEmpty()
-                      ? QStringLiteral("“%1”没有找到。").arg(term)
-                      : QStringLiteral("“%1”没有找到。您是不是要找：%2？").arg(term, nearest.join(u'、')));
+                      ? shown(QStringLiteral("“%1”没有找到。")).arg(shown(term))
+                      : shown(QStringLiteral("“%1”没有找到。您是不是要找：%2？")).arg(shown(term), words(nearest)));
     return notes;
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -150,6 +151,10 @@ private:
     // Every character of the searched texts, where it stands: a word is looked
     // for only where its first character does.
     QHash<char16_t, std::vector<Occurrence>> occurrences_;
+    // The searched texts of each point as matching compares them (platform::folded),
+    // by field of kTextFields: a word in any script finds them, at the same places.
+    static constexpr size_t kTextFieldCount = 5;
+    std::vector<std::array<QString, kTextFieldCount>> folded_;
     QHash<QString, int> pointAt_;                 // name -> index in points()
     std::vector<int> commonness_;                 // per point
     std::vector<int> firstGroupEnd_;              // per point: where the first group of indications ends
@@ -157,17 +162,18 @@ private:
     QHash<QString, QStringList> patterns_;        // label -> its points
     QHash<QString, QStringList> conditionWords_;  // condition -> its other names that the texts use
     QHash<QString, int> labelRegions_;            // a treatment line's label -> the region it names
-    QHash<char16_t, std::vector<int>> namesWith_; // character -> the points whose names hold it
+    QHash<char16_t, std::vector<int>> namesWith_; // folded character -> the points whose names hold it
 };
 
 // What to tell about a search beside its results, one sentence each: the terms
 // read otherwise than typed (“便密”按“便秘”检索), the terms excluded, the
 // treatment of each condition named, and for a term that found nothing the
-// nearest words (您是不是要找：…).
+// nearest words (您是不是要找：…). In the script in use, each word shown as a
+// whole (platform::shown).
 // `treatments` false leaves the treatments out (a window shows them apart).
 QStringList notesOf(const Result& result, bool treatments = true);
 // A condition's treatment in one line: 主穴 (by type where it has types), then
-// 配穴 by pattern, symptom or region.
+// 配穴 by pattern, symptom or region; in the script in use.
 QString treatmentLine(const conditions::Condition& c);
 
 // Whether `m` is better than `other` (a lower tier, an earlier place, a direct

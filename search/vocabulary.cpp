@@ -1,5 +1,7 @@
 #include "vocabulary.h"
 
+#include "platform/script.h"
+
 #include <algorithm>
 
 namespace search {
@@ -50,6 +52,8 @@ void Vocabulary::add(const QString& word, quint8 kinds)
     if (it == kinds_.end()) {
         kinds_.insert(word, kinds);
         words_ << word;
+        if (const QString f = platform::folded(word); !written_.contains(f))
+            written_.insert(f, word); // the first of words that fold alike
         longest_ = std::max(longest_, int(word.size()));
     } else {
         *it |= kinds;
@@ -78,6 +82,13 @@ void Vocabulary::index(Readings readings)
     for (auto it = byReading_.begin(); it != byReading_.end(); ++it)
         std::stable_sort(it->begin(), it->end(),
                          [this](int a, int b) { return rank(words_[a]) < rank(words_[b]); });
+}
+
+QString Vocabulary::written(QStringView typed) const
+{
+    const QString word = typed.toString();
+    if (kinds_.contains(word)) return word;
+    return written_.value(platform::folded(typed));
 }
 
 int Vocabulary::rank(const QString& word) const

@@ -37,6 +37,9 @@ public:
     // What `word` names; 0 when it is no word.
     quint8 kinds(const QString& word) const { return kinds_.value(word, 0); }
     bool contains(QStringView word) const { return kinds_.contains(word.toString()); }
+    // The word `typed` is, written as the vocabulary holds it: itself, or the
+    // word it is in another script or variant (頭痛 -> 头痛); empty for none.
+    QString written(QStringView typed) const;
     // The length of the longest word.
     int longest() const { return longest_; }
     int longestReading() const { return longestReading_; }
@@ -58,6 +61,7 @@ private:
     int rank(const QString& word) const; // lower is likelier
 
     QHash<QString, quint8> kinds_;
+    QHash<QString, QString> written_; // folded word -> the word
     QStringList words_;
     QHash<QString, std::vector<int>> byReading_; // reading -> words
     QHash<char16_t, std::vector<int>> byCharacter_;
