@@ -254,7 +254,8 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
         Scene::Ruler ruler = std::move(*placed);
         for (const auto& number : ruler.numbers)
             problem.obstacles.push_back(number.first);
-        ruler.caption = platform::shown(QStringLiteral("%1—%2 %3寸").arg(s.scale->from, s.scale->to))
+        ruler.caption = platform::shown(QStringLiteral("%1—%2 %3寸"))
+                            .arg(platform::shown(s.scale->from), platform::shown(s.scale->to))
                             .arg(QString::number(s.scale->cun));
         scene.rulers.push_back(std::move(ruler));
     }

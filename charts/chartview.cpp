@@ -60,8 +60,9 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return shown(QStringLiteral("图%1 %2").arg(n).arg(
-                platform::toQString(atlas::kAtlasFigureTable[size_t(index.row())].caption)));
+            return shown(QStringLiteral("图%1 %2"))
+                .arg(n)
+                .arg(shown(platform::toQString(atlas::kAtlasFigureTable[size_t(index.row())].caption)));
         case Qt::DecorationRole:
             return preview(n);
         case Qt::UserRole:

@@ -75,8 +75,9 @@ QString cardHtml(const QString& name)
 
 QString figureCaption(int figure)
 {
-    return shown(QStringLiteral("图%1 %2").arg(figure).arg(
-        platform::toQString(atlas::kAtlasFigureTable[size_t(figure - 1)].caption)));
+    return shown(QStringLiteral("图%1 %2"))
+        .arg(figure)
+        .arg(shown(platform::toQString(atlas::kAtlasFigureTable[size_t(figure - 1)].caption)));
 }
 
 QString figureHtml(const QString& key, int figure)

@@ -88,7 +88,7 @@ Printout printoutOf(QWidget* view, bool figures)
             out.images.emplace_back(QStringLiteral("mz:figure"), detail.isNull() ? atlasView->Image1->image() : detail);
             out.html = figureHtml(QStringLiteral("mz:figure"), figure);
             const atlas::TForm18::Showing showing = atlasView->showing();
-            const QString number = shown(QStringLiteral("图%1").arg(figure));
+            const QString number = shown(QStringLiteral("图%1")).arg(figure);
             if (!showing.marked.isEmpty()) {
                 out.title = shown(showing.markedAs.isEmpty() ? QStringLiteral("标出的穴位") : showing.markedAs) +
                             u' ' + number;
@@ -112,10 +112,10 @@ Printout printoutOf(QWidget* view, bool figures)
                 names << hit.point->name();
             out = cards(names, figures);
             const QString typed = search->query()->text();
-            out.title = shown(QStringLiteral("检索 %1").arg(typed));
+            out.title = shown(QStringLiteral("检索 %1")).arg(shown(typed));
             out.html = QStringLiteral("<h1>%1</h1><p>%2</p>")
-                           .arg(shown(QStringLiteral("穴位检索：%1").arg(typed)).toHtmlEscaped(),
-                                shown(QStringLiteral("共%1个穴位").arg(result.hits.size())).toHtmlEscaped()) +
+                           .arg(shown(QStringLiteral("穴位检索：%1")).arg(shown(typed)).toHtmlEscaped(),
+                                shown(QStringLiteral("共%1个穴位")).arg(result.hits.size()).toHtmlEscaped()) +
                        out.html;
         }
     }

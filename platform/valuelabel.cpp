@@ -245,10 +245,10 @@ QMenu* ValueLabel::createContextMenu()
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("ValueMenu"));
-    QAction* copy = menu->addAction(QStringLiteral("复制"), this, &ValueLabel::copyText);
+    QAction* copy = menu->addAction(shown(QStringLiteral("复制")), this, &ValueLabel::copyText);
     copy->setObjectName(QStringLiteral("CopyText"));
     copy->setEnabled(!text().isEmpty());
-    QAction* all = menu->addAction(QStringLiteral("复制全部"), this, [this] {
+    QAction* all = menu->addAction(shown(QStringLiteral("复制全部")), this, [this] {
         const QString card = copyAll_ ? copyAll_() : QString();
         if (!card.isEmpty()) QGuiApplication::clipboard()->setText(card);
     });

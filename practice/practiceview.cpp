@@ -189,41 +189,44 @@ std::pair<QImage, QImage> drawBare(int n)
     return {draw(1), draw(platform::Picture::kDetail)};
 }
 
+// The texts below as shown, in the script in use.
 QString levelText(const Progress& p)
 {
-    return p.isNew() ? QStringLiteral("未练") : QStringLiteral("%1级").arg(std::clamp(p.level, 0, kLevels));
+    return p.isNew() ? shown(QStringLiteral("未练"))
+                     : shown(QStringLiteral("%1级")).arg(std::clamp(p.level, 0, kLevels));
 }
 
 // When a point is asked again, in words: 今天, 明天, 3天后（6月14日）.
 QString dueText(const Progress& p, int today)
 {
-    if (p.isNew()) return QStringLiteral("未练");
+    if (p.isNew()) return shown(QStringLiteral("未练"));
     const int days = p.due - today;
-    if (days <= 0) return QStringLiteral("今天");
-    if (days == 1) return QStringLiteral("明天");
+    if (days <= 0) return shown(QStringLiteral("今天"));
+    if (days == 1) return shown(QStringLiteral("明天"));
     const QDate date = QDate::fromJulianDay(p.due);
-    return QStringLiteral("%1天后（%2月%3日）").arg(days).arg(date.month()).arg(date.day());
+    return shown(QStringLiteral("%1天后（%2月%3日）")).arg(days).arg(date.month()).arg(date.day());
 }
 
 QString resultText(const Progress& p)
 {
-    const QString way = p.asked == Direction::Find   ? QStringLiteral("（找穴）")
-                        : p.asked == Direction::Name ? QStringLiteral("（认穴）")
+    const QString way = p.asked == Direction::Find   ? shown(QStringLiteral("（找穴）"))
+                        : p.asked == Direction::Name ? shown(QStringLiteral("（认穴）"))
                                                      : QString();
     switch (p.result) {
     case Result::Right:
-        return QStringLiteral("答对") + way;
+        return shown(QStringLiteral("答对")) + way;
     case Result::Wrong:
-        return QStringLiteral("答错") + way;
+        return shown(QStringLiteral("答错")) + way;
     case Result::None:
         break;
     }
     return QStringLiteral("—");
 }
 
+// A cell of a table, its text as shown.
 QTableWidgetItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    auto* item = new QTableWidgetItem(shown(text));
+    auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setTextAlignment(align);
     return item;
@@ -479,8 +482,8 @@ void PracticeView::fillScopeValues()
         break;
     case ScopeKind::Figure:
         for (const atlas::AtlasFigure& f : atlas::kAtlasFigureTable)
-            scopeBox_->addItem(shown(QStringLiteral("图%1 %2").arg(f.number).arg(platform::toQString(f.caption))),
-                               f.number);
+            scopeBox_->addItem(
+                shown(QStringLiteral("图%1 %2")).arg(f.number).arg(shown(platform::toQString(f.caption))), f.number);
         break;
     case ScopeKind::Category:
         for (int i = 0; i < int(std::size(kCategories)); ++i)
@@ -584,20 +587,22 @@ void PracticeView::startRound(Mode mode, const QStringList& points, bool extra)
     ways_.clear();
     outcome_.reset();
     answeredCurrent_ = false;
-    roundNote_.clear();
+    roundNote_ = {};
     if (round_->done()) {
         if (names.isEmpty()) {
-            roundNote_ = QStringLiteral("这个范围里没有可以练习的穴位。");
+            roundNote_ = [] { return shown(QStringLiteral("这个范围里没有可以练习的穴位。")); };
         } else if (extra) {
-            roundNote_ = QStringLiteral("这个范围里没有未到期的穴位可以加练。");
+            roundNote_ = [] { return shown(QStringLiteral("这个范围里没有未到期的穴位可以加练。")); };
         } else {
             int next = 0;
             for (const QString& n : names)
                 if (const Progress p = progressOf(n); !p.isNew() && (next == 0 || p.due < next)) next = p.due;
-            roundNote_ = QStringLiteral("今天这个范围里没有到期的穴位，新穴位也都练过了。");
-            if (next > today)
-                roundNote_ += QStringLiteral("下次复习在%1。").arg(dueText(Progress{0, next, 1}, today));
-            roundNote_ += QStringLiteral("想多练可以按“加练”，加练答对不升级。");
+            roundNote_ = [next, today] {
+                QString note = shown(QStringLiteral("今天这个范围里没有到期的穴位，新穴位也都练过了。"));
+                if (next > today)
+                    note += shown(QStringLiteral("下次复习在%1。")).arg(dueText(Progress{0, next, 1}, today));
+                return note + shown(QStringLiteral("想多练可以按“加练”，加练答对不升级。"));
+            };
         }
     }
     ask();
@@ -656,7 +661,7 @@ void PracticeView::ask()
 {
     nameBox_->clear();
     detail_->clear();
-    standing_->clear();
+    standingNote_ = {};
     choices_.clear();
     const QString name = asked();
     if (name.isEmpty()) {
@@ -761,17 +766,20 @@ void PracticeView::settle(bool right)
     // new answer: only first tries move it between levels.
     if (round_->again()) {
         const Progress p = store_->progress(name);
-        standing_->setText(shown(QStringLiteral("%1：同一轮再问只作练习，仍是%2，%3复习。")
-                                     .arg(name, levelText(p), dueText(p, today))));
+        standingNote_ = [name, p, today] {
+            return shown(QStringLiteral("%1：同一轮再问只作练习，仍是%2，%3复习。"))
+                .arg(shown(name), levelText(p), dueText(p, today));
+        };
     } else {
         try {
             const Progress before = store_->progress(name);
             const Progress after = store_->record(name, right, way_);
-            QString text = QStringLiteral("%1：现为%2，下次复习：%3。")
-                               .arg(name, levelText(after), dueText(after, today));
-            if (right && !before.isNew() && before.due > today)
-                text += QStringLiteral("还没到期，加练答对不升级。");
-            standing_->setText(shown(text));
+            const bool early = right && !before.isNew() && before.due > today;
+            standingNote_ = [name, after, today, early] {
+                QString text = shown(QStringLiteral("%1：现为%2，下次复习：%3。"))
+                                   .arg(shown(name), levelText(after), dueText(after, today));
+                return early ? text + shown(QStringLiteral("还没到期，加练答对不升级。")) : text;
+            };
         } catch (const platform::Error& e) {
             saveFailure_ = e.message();
         }
@@ -789,14 +797,19 @@ void PracticeView::next()
     outcome_.reset();
     if (round_->done()) {
         // The round's summary, by first answers; the table shows where each point stands.
-        const int firsts = round_->firstRight() + int(round_->missed().size());
-        roundNote_ = QStringLiteral("本轮结束：%1题中答对%2题，答错%3题。")
-                         .arg(firsts)
-                         .arg(round_->firstRight())
-                         .arg(round_->missed().size());
-        roundNote_ += round_->missed().isEmpty()
-                          ? QStringLiteral("全部答对。")
-                          : QStringLiteral("要复习：%1。").arg(round_->missed().join(QStringLiteral("、")));
+        const QStringList missed = round_->missed();
+        const int right = round_->firstRight();
+        roundNote_ = [missed, right] {
+            QStringList names;
+            for (const QString& n : missed)
+                names << shown(n);
+            return shown(QStringLiteral("本轮结束：%1题中答对%2题，答错%3题。"))
+                       .arg(right + int(missed.size()))
+                       .arg(right)
+                       .arg(missed.size()) +
+                   (missed.isEmpty() ? shown(QStringLiteral("全部答对。"))
+                                     : shown(QStringLiteral("要复习：%1。")).arg(names.join(QStringLiteral("、"))));
+        };
         tabs_->setCurrentWidget(progress_);
     }
     ask();
@@ -831,16 +844,16 @@ void PracticeView::render()
     } else if (!p) {
         prompt_->setText(shown(QStringLiteral("本轮结束。可以再开始一轮。")));
     } else if (way_ == Direction::Find) {
-        QString text =
-            QStringLiteral("请在图上点出：%1　%2　%3")
-                .arg(name, records::PointIndex::joinedPinyin(p->pinyin()), p->text(Column::Meridian));
+        QString text = shown(QStringLiteral("请在图上点出：%1　%2　%3"))
+                           .arg(shown(name), records::PointIndex::joinedPinyin(p->pinyin()),
+                                shown(p->text(Column::Meridian)));
         if (shownBare_)
-            text += scale ? QStringLiteral("\n图上不标穴点，点在离穴位半寸以内算对。")
-                          : QStringLiteral("\n图上不标穴点，本图没有比例，点在离穴位%1像素以内算对。")
+            text += scale ? shown(QStringLiteral("\n图上不标穴点，点在离穴位半寸以内算对。"))
+                          : shown(QStringLiteral("\n图上不标穴点，本图没有比例，点在离穴位%1像素以内算对。"))
                                 .arg(kTolerancePixels);
         else if (bareMissing_)
-            text += QStringLiteral("\n找不到无穴点的人体图，本题用标有穴点的图。");
-        prompt_->setText(shown(text));
+            text += shown(QStringLiteral("\n找不到无穴点的人体图，本题用标有穴点的图。"));
+        prompt_->setText(text);
     } else {
         prompt_->setText(shown(QStringLiteral("图上的红点是哪个穴位？输入穴名按回车，或选下面的一个（Alt+1～4）。")));
     }
@@ -848,54 +861,58 @@ void PracticeView::render()
 
     QString verdict;
     if (answeredCurrent_ && outcome_ && p) {
+        const QString point = shown(name);
         const auto distance = [&] {
-            return outcome_->cun ? QStringLiteral("约%1寸").arg(*outcome_->cun, 0, 'f', 1)
-                                 : QStringLiteral("%1像素").arg(outcome_->pixels);
+            return outcome_->cun ? shown(QStringLiteral("约%1寸")).arg(*outcome_->cun, 0, 'f', 1)
+                                 : shown(QStringLiteral("%1像素")).arg(outcome_->pixels);
         };
         if (way_ == Direction::Find && shownBare_) {
             verdict = outcome_->right
-                          ? QStringLiteral("答对了：%1。红点是穴位，绿点是你点的地方，相距%2。")
-                                .arg(name, distance())
-                          : QStringLiteral("不对。红点是%1，绿点是你点的地方，相距%2，超出了%3。")
-                                .arg(name, distance(),
-                                     outcome_->cun ? QStringLiteral("半寸")
-                                                   : QStringLiteral("%1像素").arg(kTolerancePixels));
+                          ? shown(QStringLiteral("答对了：%1。红点是穴位，绿点是你点的地方，相距%2。"))
+                                .arg(point, distance())
+                          : shown(QStringLiteral("不对。红点是%1，绿点是你点的地方，相距%2，超出了%3。"))
+                                .arg(point, distance(),
+                                     outcome_->cun ? shown(QStringLiteral("半寸"))
+                                                   : shown(QStringLiteral("%1像素")).arg(kTolerancePixels));
         } else if (outcome_->right) {
-            verdict = QStringLiteral("答对了：%1。").arg(name);
+            verdict = shown(QStringLiteral("答对了：%1。")).arg(point);
         } else if (way_ == Direction::Find) {
-            verdict = QStringLiteral("不对。红点是%1，绿点是你点的地方，相距%2像素").arg(name).arg(outcome_->pixels);
-            if (outcome_->cun) verdict += QStringLiteral("，约%1寸").arg(*outcome_->cun, 0, 'f', 1);
+            verdict = shown(QStringLiteral("不对。红点是%1，绿点是你点的地方，相距%2像素"))
+                          .arg(point)
+                          .arg(outcome_->pixels);
+            if (outcome_->cun) verdict += shown(QStringLiteral("，约%1寸")).arg(*outcome_->cun, 0, 'f', 1);
             verdict += QStringLiteral("。");
         } else {
-            verdict = QStringLiteral("不对。红点是%1。").arg(name);
+            verdict = shown(QStringLiteral("不对。红点是%1。")).arg(point);
         }
-    } else if (!p) {
-        verdict = roundNote_;
+    } else if (!p && roundNote_) {
+        verdict = roundNote_();
     }
-    verdict_->setText(shown(verdict));
+    verdict_->setText(verdict);
     verdict_->setAccessibleName(verdict_->text());
+    standing_->setText(standingNote_ ? standingNote_() : QString());
     standing_->setVisible(!standing_->text().isEmpty());
 
     if (round_) {
         // The round counts an answer when it moves on; the score shows it at once.
         const bool shownRight = answeredCurrent_ && outcome_ && outcome_->right;
         const int streak = answeredCurrent_ ? (shownRight ? round_->streak() + 1 : 0) : round_->streak();
-        QString score = QStringLiteral("本轮：答对%1题，共答%2题　连对%3题（最长%4题）　还有%5题")
+        QString score = shown(QStringLiteral("本轮：答对%1题，共答%2题　连对%3题（最长%4题）　还有%5题"))
                             .arg(round_->right() + (shownRight ? 1 : 0))
                             .arg(round_->asked() + (answeredCurrent_ ? 1 : 0))
                             .arg(streak)
                             .arg(std::max(round_->bestStreak(), streak))
                             .arg(std::max(0, round_->remaining() - (answeredCurrent_ ? 1 : 0)));
-        if (extra_) score += QStringLiteral("　（加练）");
-        score_->setText(shown(score));
+        if (extra_) score += shown(QStringLiteral("　（加练）"));
+        score_->setText(score);
     } else {
         score_->clear();
     }
 
     QStringList notes;
-    if (store_->inMemory() || !store_->notice().isEmpty()) notes << store_->notice();
-    if (!saveFailure_.isEmpty()) notes << QStringLiteral("进度未能保存：%1").arg(saveFailure_);
-    storeNote_->setText(shown(notes.join(u'\n')));
+    if (store_->inMemory() || !store_->notice().isEmpty()) notes << shown(store_->notice());
+    if (!saveFailure_.isEmpty()) notes << shown(QStringLiteral("进度未能保存：%1")).arg(shown(saveFailure_));
+    storeNote_->setText(notes.join(u'\n'));
     storeNote_->setVisible(!notes.isEmpty());
     showLearned();
     showScopeProgress();
@@ -915,7 +932,7 @@ void PracticeView::showLearned()
         shownHeads << shown(h);
     levels_->setHorizontalHeaderLabels(shownHeads);
     levels_->horizontalHeaderItem(int(heads.size()) - 1)
-        ->setToolTip(shown(QStringLiteral("%1级以上：在%1个不同的日子答对").arg(kLearnedLevel)));
+        ->setToolTip(shown(QStringLiteral("%1级以上：在%1个不同的日子答对")).arg(kLearnedLevel));
     const std::map<QString, Progress> all = store_->all();
     const int pages = int(meridians::kMeridianCatalogue.size());
     levels_->setRowCount(pages + 1);
@@ -943,7 +960,7 @@ void PracticeView::showLearned()
             title = QStringLiteral("合计");
             row = total;
         }
-        levels_->setItem(i, 0, cell(title));
+        levels_->setItem(i, 0, cell(shown(title)));
         for (size_t c = 0; c < row.size(); ++c)
             levels_->setItem(i, int(c) + 1, cell(QString::number(row[c]), Qt::AlignRight | Qt::AlignVCenter));
     }
@@ -965,7 +982,7 @@ void PracticeView::showScopeProgress()
     for (int r = 0; r < int(names.size()); ++r) {
         const auto it = all.find(names[r]);
         const Progress p = it == all.end() ? Progress{} : it->second;
-        progress_->setItem(r, 0, cell(names[r]));
+        progress_->setItem(r, 0, cell(shown(names[r])));
         progress_->setItem(r, 1, cell(levelText(p)));
         progress_->setItem(r, 2, cell(dueText(p, today)));
         progress_->setItem(r, 3, cell(resultText(p)));

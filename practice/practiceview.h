@@ -154,7 +154,9 @@ private:
     bool bare_ = false;              // this round's 找穴 figures are bare
     bool bareMissing_ = false;       // asked for bare figures, but their drawings are missing
     bool shownBare_ = false;         // the figure shown now is bare
-    QString roundNote_;              // shown when no question is: why the round is empty, or its summary
+    // Shown when no question is: why the round is empty, or its summary; and
+    // where the point answered now stands. Made when shown, in the script in use.
+    std::function<QString()> roundNote_, standingNote_;
     bool extra_ = false;             // this round is extra practice
     QHash<QString, Direction> ways_; // the way each point of this round was first asked
     std::map<int, std::pair<QImage, QImage>> bareFigures_; // drawn once: 1x and detailed

@@ -46,26 +46,6 @@ QString pinyinOf(const records::PointIndex::Point& p)
     return records::PointIndex::joinedPinyin(p.pinyin());
 }
 
-// A row's second line: the text where the match stands, from a little before
-// it, and where the match lies in that line.
-struct Snippet {
-    QString text;
-    int start = 0, length = 0;
-};
-
-Snippet snippetOf(const Hit& hit)
-{
-    const Match& m = hit.shown();
-    if (m.tier < Tier::Category) // a name match: the indications show what the point is for
-        return {fieldName(Column::Indications) + u'：' + hit.point->text(Column::Indications), 0, 0};
-    const QString& text = hit.point->text(m.column);
-    const QString label = fieldName(m.column) + u'：';
-    constexpr int kBefore = 10;
-    if (m.start <= kBefore + 2) return {label + text, int(label.size()) + m.start, m.length};
-    const QString cut = QStringLiteral("…") + text.mid(m.start - kBefore);
-    return {label + cut, int(label.size()) + 1 + kBefore, m.length};
-}
-
 // The formats that mark a match: bold and underlined, in the text's own colour
 // (readable on any theme, selected or not).
 QTextCharFormat matchFormat()
@@ -116,19 +96,22 @@ public:
         const bool nameMatch = m.tier < Tier::Category;
         const int script = int(platform::script());
         const auto point = reinterpret_cast<qintptr>(&p);
+        std::optional<RowLines> lines;
+        auto made = [&]() -> const RowLines& {
+            if (!lines) lines = rowLines(*hit);
+            return *lines;
+        };
         draw(painter, {point, -1, 0, 0, int(nameMatch), r.width(), script}, r.topLeft(), [&] {
-            QStringList parts{p.name(), p.code(), p.text(Column::Meridian)};
-            parts.removeAll(QString());
-            QTextLayout::FormatRange name{0, int(p.name().size()), matchFormat()};
+            QTextLayout::FormatRange name{0, made().nameLength, matchFormat()};
             name.format.setFontUnderline(nameMatch);
-            return glyphs(shown(parts.join(QStringLiteral("　"))), {name}, r.width(), option.font);
+            return glyphs(made().first, {name}, r.width(), option.font);
         });
         draw(painter, {point, nameMatch ? -2 : int(m.column), m.start, m.length, 0, r.width(), script},
              QPoint(r.left(), r.top() + line), [&] {
-                 const Snippet s = snippetOf(*hit);
                  QList<QTextLayout::FormatRange> formats;
-                 if (s.length > 0) formats << QTextLayout::FormatRange{s.start, s.length, matchFormat()};
-                 return glyphs(shown(s.text), formats, r.width(), option.font);
+                 if (made().length > 0)
+                     formats << QTextLayout::FormatRange{made().start, made().length, matchFormat()};
+                 return glyphs(made().second, formats, r.width(), option.font);
              });
         painter->restore();
     }
@@ -217,13 +200,16 @@ QString escaped(const QString& text)
     return text.toHtmlEscaped();
 }
 
-// `text` as HTML with every word of `words` that occurs in it marked.
+// `text` as HTML with every word of `words` that occurs in it marked, in any
+// script (compared folded).
 QString marked(const QString& text, const QStringList& words)
 {
     std::vector<bool> on(size_t(text.size()), false);
-    for (const QString& w : words) {
+    const QString folded = platform::folded(text);
+    for (const QString& word : words) {
+        const QString w = platform::folded(word);
         if (w.isEmpty()) continue;
-        for (qsizetype at = text.indexOf(w); at >= 0; at = text.indexOf(w, at + 1))
+        for (qsizetype at = folded.indexOf(w); at >= 0; at = folded.indexOf(w, at + 1))
             std::fill(on.begin() + at, on.begin() + at + w.size(), true);
     }
     QString html;
@@ -240,6 +226,38 @@ QString marked(const QString& text, const QStringList& words)
 }
 
 } // namespace
+
+RowLines rowLines(const Hit& hit)
+{
+    const records::PointIndex::Point& p = *hit.point;
+    RowLines out;
+    const QString name = shown(p.name());
+    out.nameLength = int(name.size());
+    QStringList parts{name, p.code(), shown(p.text(Column::Meridian))};
+    parts.removeAll(QString());
+    out.first = parts.join(QStringLiteral("　"));
+    // Each text whole, as the build converted it; the line is cut from it.
+    const Match& m = hit.shown();
+    if (m.tier < Tier::Category) { // a name match: the indications show what the point is for
+        out.second = shown(fieldName(Column::Indications)) + u'：' + shown(p.text(Column::Indications));
+        return out;
+    }
+    const QString& text = p.text(m.column);
+    QString whole = shown(text);
+    const QString label = shown(fieldName(m.column)) + u'：';
+    constexpr int kBefore = 10;
+    if (m.start <= kBefore + 2) {
+        out.second = label + whole;
+        out.start = int(label.size()) + m.start;
+    } else {
+        // The forms keep the places of the characters; else the cut is converted.
+        const QString cut = whole.size() == text.size() ? whole.mid(m.start - kBefore) : shown(text.mid(m.start - kBefore));
+        out.second = label + QStringLiteral("…") + cut;
+        out.start = int(label.size()) + 1 + kBefore;
+    }
+    out.length = m.length;
+    return out;
+}
 
 void ResultModel::setResult(const Result* result)
 {
@@ -266,9 +284,11 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
     const auto& p = *h->point;
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        // Also what a screen reader speaks.
-        return QStringList{p.name(), p.code(), p.text(Column::Meridian), snippetOf(*h).text}.join(u' ');
+    case Qt::AccessibleTextRole: {
+        // Also what a screen reader speaks: the lines as shown.
+        const RowLines lines = rowLines(*h);
+        return QString(lines.first + u' ' + lines.second);
+    }
     case Qt::UserRole:
         return p.name();
     default:
@@ -473,12 +493,16 @@ void SearchView::update(const QString& text)
         status = shown(QStringLiteral("输入穴名、拼音、代码、经名、特定穴类别或病证，结果随输入显示。"));
     else
         status = shown(QStringLiteral("找到 %1 个穴位。")).arg(result_.hits.size());
-    for (const auto& [term, others] : result_.added)
-        status += shown(QStringLiteral("“%1”同时查找：%2。")).arg(shown(term), shown(others.join(u'、')));
+    for (const auto& [term, others] : result_.added) {
+        QStringList words;
+        for (const QString& w : others)
+            words << shown(w);
+        status += shown(QStringLiteral("“%1”同时查找：%2。")).arg(shown(term), words.join(u'、'));
+    }
     // How the terms were read, what is excluded, and the nearest words to a
-    // term that found nothing; the treatments go above the results.
+    // term that found nothing, as shown; the treatments go above the results.
     for (const QString& note : notesOf(result_, false))
-        status += shown(note);
+        status += note;
     status_->setText(status + shown(synonymsNote_));
     showTreatment();
     for (const auto& [n, names] : figuresOf(result_.hits)) {

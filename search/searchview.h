@@ -18,6 +18,16 @@ class QTextBrowser;
 
 namespace search {
 
+// A result's two lines as shown, in the script in use: the name, code and
+// meridian; then the text where the match stands, from a little before it.
+// The name and the match are marked: where each lies in its line.
+struct RowLines {
+    QString first, second;
+    int nameLength = 0;
+    int start = 0, length = 0; // the match in `second`
+};
+RowLines rowLines(const Hit& hit);
+
 // The results of a search as a list: one row per point, drawn by ResultDelegate.
 class ResultModel : public QAbstractListModel {
     Q_OBJECT
