@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "app/printout.h"
+#include "app/windowset.h"
 #include "charts/chartexport.h"
 
 #include "platform/datadir.h"
@@ -14,7 +15,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocale>
 #include <QTextStream>
 
 #include <algorithm>
@@ -25,6 +25,8 @@
 namespace app {
 
 namespace {
+
+using platform::shown;
 
 // Options that make the program a command rather than a window.
 constexpr const char* kCommandOptions[] = {"--check-data", "--search", "--show",    "--pdf", "-h",
@@ -67,53 +69,53 @@ constexpr std::string_view kToolkitOptions[] = {"platform",
 struct Options {
     QCommandLineOption search{
         QStringLiteral("search"),
-        QStringLiteral("按穴名、拼音、代码、经名、特定穴或病证检索，如 --search 头痛 失眠；"
+        shown(QStringLiteral("按穴名、拼音、代码、经名、特定穴或病证检索，如 --search 头痛 失眠；"
                        "每行一个穴位（穴名、代码、归经、匹配的文字，以制表符分隔），"
                        "最相关的在前：检索词是病证时先列其主穴、再列配穴，病证的治法写在标准错误输出；"
                        "检索词可连写（头痛失眠），可用拼音（toutong）、同音字（便密）、英文病名（headache）、"
                        "旧式代码（DU20）或标准穴名（水沟）；"
-                       "要排除某词，把检索词写在 -- 之后，如 --search -- 头痛 -失眠；找不到时退出码为 1。")};
+                       "要排除某词，把检索词写在 -- 之后，如 --search -- 头痛 -失眠；找不到时退出码为 1。"))};
     QCommandLineOption show{
         QStringLiteral("show"),
-        QStringLiteral(
-            "列出一个穴位的全部资料（也可用代码、完整拼音或标准穴名，如 水沟）；没有该穴位时退出码为 1。"),
-        QStringLiteral("穴名")};
+        shown(QStringLiteral(
+            "列出一个穴位的全部资料（也可用代码、完整拼音或标准穴名，如 水沟）；没有该穴位时退出码为 1。")),
+        shown(QStringLiteral("穴名"))};
     QCommandLineOption traditional{
         QStringLiteral("traditional"),
-        QStringLiteral("以繁体字显示（台湾字形；香港、澳门地区用香港字形）；也用于窗口。")};
-    QCommandLineOption simplified{QStringLiteral("simplified"), QStringLiteral("以简体字显示；也用于窗口。")};
+        shown(QStringLiteral("以繁体字显示（台湾字形；香港、澳门地区用香港字形）；也用于窗口。"))};
+    QCommandLineOption simplified{QStringLiteral("simplified"), shown(QStringLiteral("以简体字显示；也用于窗口。"))};
     QCommandLineOption pdf{
         QStringLiteral("pdf"),
-        QStringLiteral("把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料（每栏至多 1500 "
+        shown(QStringLiteral("把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料（每栏至多 1500 "
                        "字）和标出该穴的图，"
                        "如 --pdf 卡片.pdf 合谷 足三里；相对路径以当前目录为准；"
-                       "有不存在的穴位时不写文件，退出码为 1。"),
-        QStringLiteral("文件")};
+                       "有不存在的穴位时不写文件，退出码为 1。")),
+        shown(QStringLiteral("文件"))};
     // The wall charts: --chart 8 --out 图8.pdf
     QCommandLineOption chart{QStringLiteral("chart"),
-                             QStringLiteral("把一幅挂图写成文件：图的序号或图名（如 8、下肢前面部），或一条经脉"
-                                            "（如 手太阴肺经、LU，其穴位所在的各图依循行次序并排）；需要 --out。"),
-                             QStringLiteral("图或经脉")};
+                             shown(QStringLiteral("把一幅挂图写成文件：图的序号或图名（如 8、下肢前面部），或一条经脉"
+                                            "（如 手太阴肺经、LU，其穴位所在的各图依循行次序并排）；需要 --out。")),
+                             shown(QStringLiteral("图或经脉"))};
     QCommandLineOption out{QStringLiteral("out"),
-                           QStringLiteral("--chart 写入的文件，按结尾写成 .pdf（矢量）、.svg 或 .png；"
+                           shown(QStringLiteral("--chart 写入的文件，按结尾写成 .pdf（矢量）、.svg 或 .png；"
                                           "相对路径从当前目录算起。图或经脉不存在、尺寸不对或无法写入时"
-                                          "不写文件，退出码为 1。"),
-                           QStringLiteral("文件")};
+                                          "不写文件，退出码为 1。")),
+                           shown(QStringLiteral("文件"))};
     QCommandLineOption labels{QStringLiteral("labels"),
-                              QStringLiteral("--chart 图上穴位旁标什么：name（穴名，默认）、code（代码）、"
-                                             "both（穴名和代码）或 none（不标）。"),
+                              shown(QStringLiteral("--chart 图上穴位旁标什么：name（穴名，默认）、code（代码）、"
+                                             "both（穴名和代码）或 none（不标）。")),
                               QStringLiteral("name|code|both|none")};
     QCommandLineOption size{QStringLiteral("size"),
-                            QStringLiteral("--chart 的尺寸：A4（默认）、A3，或“宽x高”像素，如 2480x3508。"),
-                            QStringLiteral("A4|A3|宽x高")};
+                            shown(QStringLiteral("--chart 的尺寸：A4（默认）、A3，或“宽x高”像素，如 2480x3508。")),
+                            shown(QStringLiteral("A4|A3|宽x高"))};
     QCommandLineOption checkData{QStringLiteral("check-data"),
-                                 QStringLiteral("校验全部数据文件（大小与 SHA-256），逐个列出状态；"
-                                                "有文件缺失或损坏时退出码为 1。")};
+                                 shown(QStringLiteral("校验全部数据文件（大小与 SHA-256），逐个列出状态；"
+                                                "有文件缺失或损坏时退出码为 1。"))};
 };
 
 void describe(QCommandLineParser& parser, const Options& o)
 {
-    parser.setApplicationDescription(QStringLiteral("明针图录：针灸穴位参考。不带选项时打开程序窗口。"));
+    parser.setApplicationDescription(shown(QStringLiteral("明针图录：针灸穴位参考。不带选项时打开程序窗口。")));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(o.search);
@@ -126,9 +128,9 @@ void describe(QCommandLineParser& parser, const Options& o)
     parser.addOption(o.checkData);
     parser.addOption(o.traditional);
     parser.addOption(o.simplified);
-    parser.addPositionalArgument(QStringLiteral("检索词"),
-                                 QStringLiteral("--search 的检索词，或 --pdf 的穴名，以空格分开。"),
-                                 QStringLiteral("[检索词或穴名...]"));
+    parser.addPositionalArgument(shown(QStringLiteral("检索词")),
+                                 shown(QStringLiteral("--search 的检索词，或 --pdf 的穴名，以空格分开。")),
+                                 shown(QStringLiteral("[检索词或穴名...]")));
 }
 
 } // namespace
@@ -159,7 +161,7 @@ bool isCommand(int argc, char* argv[])
 int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
 {
     if (dataDir.isEmpty()) {
-        err << QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）。\n")
+        err << shown(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）。\n"))
                    .arg(QCoreApplication::applicationDirPath());
         return 1;
     }
@@ -167,16 +169,16 @@ int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
     try {
         entries = platform::readManifest(dataDir);
     } catch (const platform::Error& e) {
-        err << e.message() << u'\n';
+        err << shown(e.message()) << u'\n';
         return 1;
     }
     int damaged = 0;
     for (const platform::ManifestEntry& e : entries) {
         const platform::FileState state = platform::checkFile(dataDir, e, true);
         damaged += state != platform::FileState::Intact;
-        out << platform::describe(state) << u'\t' << e.name << u'\n';
+        out << shown(platform::describe(state)) << u'\t' << e.name << u'\n';
     }
-    out << QStringLiteral("数据目录 %1：%2 个文件，%3 个缺失或损坏。\n")
+    out << shown(QStringLiteral("数据目录 %1：%2 个文件，%3 个缺失或损坏。\n"))
                .arg(dataDir)
                .arg(entries.size())
                .arg(damaged);
@@ -189,28 +191,27 @@ int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
     try {
         index = records::PointIndex::required();
     } catch (const platform::Error& e) {
-        err << e.message() << u'\n';
+        err << shown(e.message()) << u'\n';
         return 1;
     }
     search::Synonyms synonyms;
     try {
         synonyms = search::Synonyms::fromDataDirectory();
     } catch (const platform::Error& e) {
-        err << QStringLiteral("只按原词检索：%1\n").arg(e.message());
+        err << shown(QStringLiteral("只按原词检索：%1\n")).arg(shown(e.message()));
     }
     QStringList problems;
     search::Lists lists = search::Lists::fromDataDirectory(&problems);
     for (const QString& p : problems)
-        err << QStringLiteral("检索资料不全，照常检索：%1\n").arg(p);
+        err << shown(QStringLiteral("检索资料不全，照常检索：%1\n")).arg(shown(p));
     const search::Searcher searcher(index, std::move(synonyms), std::move(lists));
     // Terms typed in traditional characters are read as such term by term.
     const search::Result result = searcher.search(terms.join(u' '));
-    using platform::shown;
     // What the terms were read as, the treatments they name and the nearest
     // words to what found nothing go to the error stream: the results stay one
     // point a line.
     for (const QString& note : search::notesOf(result))
-        err << shown(note) << u'\n';
+        err << note << u'\n';
     for (const search::Hit& hit : result.hits) {
         const search::Match& m = hit.shown();
         const QString field = platform::toQString(records::columnName(m.column));
@@ -229,28 +230,28 @@ int showPoint(const QString& typed, QTextStream& out, QTextStream& err)
     try {
         index = records::PointIndex::required();
     } catch (const platform::Error& e) {
-        err << e.message() << u'\n';
+        err << shown(e.message()) << u'\n';
         return 1;
     }
     const records::PointIndex::Point* p = index->find(typed);
     if (!p)
         if (const auto t = records::resolveTyped(typed)) p = index->find(t->name);
     if (!p) {
-        err << QStringLiteral("没有该穴位的相关资料：%1\n").arg(typed);
+        err << shown(QStringLiteral("没有该穴位的相关资料：%1\n")).arg(typed);
         return 1;
     }
     using records::Column;
     for (Column c : {Column::Name, Column::Pinyin, Column::Code, Column::Meridian, Column::Location,
                      Column::Indications, Column::Technique, Column::Category, Column::Notes})
-        out << platform::shown(platform::toQString(records::columnName(c))) << QStringLiteral(": ")
-            << (c == Column::Pinyin || c == Column::Code ? p->text(c) : platform::shown(p->text(c))) << u'\n';
+        out << shown(platform::toQString(records::columnName(c))) << QStringLiteral(": ")
+            << (c == Column::Pinyin || c == Column::Code ? p->text(c) : shown(p->text(c))) << u'\n';
     return 0;
 }
 
 int writeCards(const QString& file, const QStringList& names, QTextStream& out, QTextStream& err)
 {
     if (names.isEmpty()) {
-        err << QStringLiteral("--pdf 需要穴名，如：mingzhen --pdf 卡片.pdf 合谷 足三里\n");
+        err << shown(QStringLiteral("--pdf 需要穴名，如：mingzhen --pdf 卡片.pdf 合谷 足三里\n"));
         return 2;
     }
     // Where the user's path says, from the directory the command started in.
@@ -259,30 +260,15 @@ int writeCards(const QString& file, const QStringList& names, QTextStream& out, 
         records::PointIndex::required(); // names the file and what is wrong
         writePdf(cards(names), path);
     } catch (const platform::Error& e) {
-        err << e.message() << u'\n';
+        err << shown(e.message()) << u'\n';
         return 1;
     }
-    out << QStringLiteral("已写入 %1（%2个穴位）。\n").arg(QDir::toNativeSeparators(path)).arg(names.size());
+    out << shown(QStringLiteral("已写入 %1（%2个穴位）。\n")).arg(QDir::toNativeSeparators(path)).arg(names.size());
     return 0;
 }
 
 int runCommand(int argc, char* argv[])
 {
-    // "--search 头痛 -失眠": the parser would take "-失眠" for options; say how
-    // to write it.
-    bool searching = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--") break;
-        searching = searching || arg == "--search";
-        if (searching && arg.size() > 1 && arg[0] == '-' && arg[1] != '-' && arg != "-h" && arg != "-v") {
-            QTextStream(stderr) << QStringLiteral(
-                                       "“%1”以“-”开头，会被当作选项。要排除某词，把检索词写在 -- 之后，"
-                                       "如：mingzhen --search -- 头痛 -失眠\n")
-                                       .arg(QString::fromLocal8Bit(argv[i]));
-            return 2;
-        }
-    }
     // A PDF or a chart needs fonts and pictures, not a display.
     bool pdf = false;
     for (int i = 1; i < argc; ++i)
@@ -294,32 +280,46 @@ int runCommand(int argc, char* argv[])
     QCoreApplication& application = *made;
     QCoreApplication::setApplicationName(QStringLiteral("mingzhen"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MZ_VERSION));
+    QTextStream out(stdout), err(stderr);
+    // 简体 or 繁體 as the windows choose it: as the command line says, else as
+    // the desktop's language suggests (zh_TW, zh_HK, zh_MO: 繁體); --help too.
+    const QStringList arguments = QCoreApplication::arguments();
+    try {
+        platform::setScript(startScript(arguments));
+        platform::followScriptInToolkitTexts();
+    } catch (const platform::Error& e) {
+        if (arguments.contains(QStringLiteral("--traditional"))) {
+            err << e.message() << u'\n';
+            return 1;
+        } // else in 简体, as the texts stand
+    }
+    // "--search 头痛 -失眠": the parser would take "-失眠" for options; say how
+    // to write it.
+    bool searching = false;
+    for (const QString& arg : arguments.mid(1)) {
+        if (arg == u"--") break;
+        searching = searching || arg == u"--search";
+        if (searching && arg.size() > 1 && arg[0] == u'-' && arg[1] != u'-' && arg != u"-h" && arg != u"-v") {
+            err << shown(QStringLiteral("“%1”以“-”开头，会被当作选项。要排除某词，把检索词写在 -- 之后，"
+                                        "如：mingzhen --search -- 头痛 -失眠\n"))
+                       .arg(arg);
+            return 2;
+        }
+    }
     QCommandLineParser parser;
     const Options o;
     describe(parser, o);
     parser.process(application); // --help, --version and bad options end here
-    QTextStream out(stdout), err(stderr);
-    if (parser.isSet(o.traditional) || parser.isSet(o.simplified)) {
-        try {
-            platform::setScript(parser.isSet(o.simplified) ? platform::Script::Simplified
-                                : platform::scriptOf(QLocale::system()) == platform::Script::HongKong
-                                    ? platform::Script::HongKong
-                                    : platform::Script::Taiwan);
-        } catch (const platform::Error& e) {
-            err << e.message() << u'\n';
-            return 1;
-        }
-    }
     if (int(parser.isSet(o.search)) + int(parser.isSet(o.show)) + int(parser.isSet(o.checkData)) +
             int(parser.isSet(o.pdf)) + int(parser.isSet(o.chart)) >
         1) {
-        err << QStringLiteral("--search、--show、--pdf、--chart 和 --check-data 一次只能用一个。\n");
+        err << shown(QStringLiteral("--search、--show、--pdf、--chart 和 --check-data 一次只能用一个。\n"));
         return 2;
     }
     if (parser.isSet(o.chart) != parser.isSet(o.out) ||
         (!parser.isSet(o.chart) && (parser.isSet(o.labels) || parser.isSet(o.size)))) {
-        err << QStringLiteral("--chart 和 --out 要一起用，--labels、--size 只用于 --chart，"
-                              "如：mingzhen --chart 8 --out 图8.pdf\n");
+        err << shown(QStringLiteral("--chart 和 --out 要一起用，--labels、--size 只用于 --chart，"
+                                    "如：mingzhen --chart 8 --out 图8.pdf\n"));
         return 2;
     }
     if (parser.isSet(o.chart))
@@ -330,7 +330,7 @@ int runCommand(int argc, char* argv[])
     if (parser.isSet(o.show)) return showPoint(parser.value(o.show), out, err);
     if (parser.isSet(o.search)) {
         if (parser.positionalArguments().isEmpty()) {
-            err << QStringLiteral("--search 需要检索词，如：mingzhen --search 头痛\n");
+            err << shown(QStringLiteral("--search 需要检索词，如：mingzhen --search 头痛\n"));
             return 2;
         }
         return searchPoints(parser.positionalArguments(), out, err);
