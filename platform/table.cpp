@@ -59,7 +59,7 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
         QDateTime changed;
         bool operator==(const Key&) const = default;
     };
-    static std::vector<std::pair<Key, std::weak_ptr<const Data>>> open;
+    static std::vector<std::pair<Key, std::weak_ptr<Data>>> open;
     const Key key{file.canonicalFilePath(), indexField.toLower(), file.size(), file.lastModified()};
     std::erase_if(open, [](const auto& entry) { return entry.second.expired(); });
     for (const auto& [k, data] : open)
@@ -68,14 +68,27 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
             break;
         }
     if (!data_) {
-        data_ = load(path, indexField);
+        data_ = std::make_shared<Data>();
+        data_->path = path;
+        data_->index = indexField;
+        read(*data_, false);
         open.emplace_back(key, data_);
     }
     current_ = 0;
 }
 
-std::shared_ptr<const Table::Data> Table::load(const QString& path, const QString& indexField) const
+const Table::Data& Table::data() const
 {
+    // Opening checked the file, the table and the index; the rows are read
+    // when first needed, so a handle that is never used costs no more.
+    if (!data_->read) read(*data_, true);
+    return *data_;
+}
+
+void Table::read(Data& data, bool rows)
+{
+    const QString& path = data.path;
+    const QString& indexField = data.index;
     auto fail = [&](const QString& why) {
         return Error(QStringLiteral("无法打开数据表 %1：%2").arg(QDir::toNativeSeparators(path), why));
     };
@@ -108,7 +121,9 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
         }
     };
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    // One thread per connection: the engine's own locking is not needed.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<sqlite3, CloseDb> db(raw);
     if (rc != SQLITE_OK) throw engineFailure(raw, rc);
     sqlite3_extended_result_codes(db.get(), 1);
@@ -122,13 +137,16 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
         throw engineFailure(db.get(), prc);
     std::unique_ptr<sqlite3_stmt, FinalizeStmt> stmt(rawStmt);
 
-    auto data = std::make_shared<Data>();
     const int n = sqlite3_column_count(stmt.get());
-    for (int c = 0; c < n; ++c)
-        data->columns << QString::fromUtf8(sqlite3_column_name(stmt.get(), c));
-    for (int c = 0; c < n && data->indexColumn < 0; ++c)
-        if (data->columns[c].compare(indexField, Qt::CaseInsensitive) == 0) data->indexColumn = c;
-    if (data->indexColumn < 0) throw fail(QStringLiteral("缺少索引字段“%1”").arg(indexField));
+    if (!rows) {
+        for (int c = 0; c < n; ++c)
+            data.columns << QString::fromUtf8(sqlite3_column_name(stmt.get(), c));
+        for (int c = 0; c < n && data.indexColumn < 0; ++c)
+            if (data.columns[c].compare(indexField, Qt::CaseInsensitive) == 0) data.indexColumn = c;
+        if (data.indexColumn < 0) throw fail(QStringLiteral("缺少索引字段“%1”").arg(indexField));
+        return;
+    }
+    if (n != data.columns.size()) throw fail(QStringLiteral("文件在程序运行时被改动"));
 
     int step;
     while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -139,12 +157,16 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
             row << (text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt.get(), c)) : QString());
         }
         // A seek finds the first of equal keys in index order.
-        if (!data->rowOfKey.contains(row[data->indexColumn]))
-            data->rowOfKey.insert(row[data->indexColumn], int(data->rows.size()));
-        data->rows.push_back(std::move(row));
+        if (!data.rowOfKey.contains(row[data.indexColumn]))
+            data.rowOfKey.insert(row[data.indexColumn], int(data.rows.size()));
+        data.rows.push_back(std::move(row));
     }
-    if (step != SQLITE_DONE) throw engineFailure(db.get(), step);
-    return data;
+    if (step != SQLITE_DONE) {
+        data.rows.clear();
+        data.rowOfKey.clear();
+        throw engineFailure(db.get(), step);
+    }
+    data.read = true;
 }
 
 void Table::setKey()
@@ -156,8 +178,9 @@ void Table::setKey()
 bool Table::gotoKey()
 {
     keyMode_ = false;
-    const auto it = data_->rowOfKey.constFind(key_);
-    if (it == data_->rowOfKey.cend()) return false;
+    const Data& data = this->data();
+    const auto it = data.rowOfKey.constFind(key_);
+    if (it == data.rowOfKey.cend()) return false;
     current_ = *it;
     eof_ = false;
     return true;
@@ -167,7 +190,7 @@ void Table::first()
 {
     keyMode_ = false;
     current_ = 0;
-    eof_ = data_->rows.empty();
+    eof_ = data().rows.empty();
 }
 
 void Table::next()
@@ -196,8 +219,8 @@ Field Table::fieldByName(const QString& name)
 
 QString Field::asString() const
 {
-    const Table::Data& data = *table_->data_;
-    if (table_->keyMode_) return column_ == data.indexColumn ? table_->key_ : QString();
+    if (table_->keyMode_) return column_ == table_->data_->indexColumn ? table_->key_ : QString();
+    const Table::Data& data = table_->data();
     if (data.rows.empty()) return QString();
     return data.rows[size_t(table_->current_)][column_];
 }
