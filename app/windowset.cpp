@@ -59,7 +59,8 @@ void WindowSet::create()
     add(std::move(main));
     add(asView(std::make_unique<records::TForm2>(), navigator_));
     for (const meridians::MeridianPage& page : meridians::kMeridianCatalogue)
-        add(asView(std::make_unique<meridians::MeridianPageView>(page), navigator_));
+        add(asView(std::make_unique<meridians::MeridianPageView>(page, platform::Contents::OnFirstShow),
+                   navigator_));
     auto atlasView = std::make_unique<atlas::TForm18>();
     atlas::TForm18* atlas = atlasView.get();
     add(asView(std::move(atlasView), navigator_, [atlas](QMenu* menu) { atlas->buildFigureMenu(menu); }));

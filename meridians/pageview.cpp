@@ -67,10 +67,23 @@ QSize nameLabelSize(const MeridianPage& page, const QString& name)
     return page.namePixels == 16 ? QSize(16 * int(name.size()), 20) : QSize(18 * int(name.size()), 24);
 }
 
-MeridianPageView::MeridianPageView(const MeridianPage& page)
-    : platform::Form(platform::toQString(page.view)), page_(page),
-      panel_(buildDetail(*this, *page.detail, int(page.names.size()) + 2))
+MeridianPageView::MeridianPageView(const MeridianPage& page, platform::Contents contents)
+    : platform::Form(platform::toQString(page.view)), page_(page)
 {
+    if (contents == platform::Contents::Now) makeContents();
+}
+
+void MeridianPageView::setVisible(bool visible)
+{
+    if (visible) makeContents();
+    platform::Form::setVisible(visible);
+}
+
+void MeridianPageView::makeContents()
+{
+    if (panel_) return;
+    const MeridianPage& page = page_;
+    panel_.emplace(buildDetail(*this, *page.detail, int(page.names.size()) + 2));
     label(QStringLiteral("Label%1").arg(page.names.size() + 1), platform::toQString(page.title),
           page.titlePosition.x, page.titlePosition.y, platform::pixelFont(platform::kTitleFace, 32, true),
           Qt::blue);
@@ -129,8 +142,9 @@ void MeridianPageView::PointNameClick(QLabel* label)
 
 void MeridianPageView::ShowPoint(const QString& name)
 {
+    makeContents();
     if (Table1.lookup(name)) {
-        panel_.fill(Table1.record());
+        panel_->fill(Table1.record());
         markShownName(name);
     }
 }

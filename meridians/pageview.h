@@ -5,6 +5,7 @@
 #include "records/acupointtable.h"
 #include "records/detailpanel.h"
 
+#include <optional>
 #include <vector>
 
 namespace meridians {
@@ -15,7 +16,9 @@ namespace meridians {
 class MeridianPageView : public platform::Form {
     Q_OBJECT
 public:
-    explicit MeridianPageView(const MeridianPage& page);
+    // Its labels and fields are made at once, or (OnFirstShow) the first time
+    // the page is shown or asked for them; the creation handler runs then.
+    explicit MeridianPageView(const MeridianPage& page, platform::Contents contents = platform::Contents::Now);
 
     // Looks `name` up on this view's own handle; found: the five rows show the
     // point, not found: the rows keep what they showed.
@@ -33,19 +36,29 @@ public:
     const QString& markedName() const { return marked_; }
 
     const MeridianPage& page() const { return page_; }
-    records::DetailPanel& panel() { return panel_; }
-    const std::vector<QLabel*>& nameLabels() const { return names_; }
+    records::DetailPanel& panel()
+    {
+        makeContents();
+        return *panel_;
+    }
+    const std::vector<QLabel*>& nameLabels()
+    {
+        makeContents();
+        return names_;
+    }
     records::AcupointTable& table() { return Table1; }
+    void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void makeContents();
     void markShownName(const QString& name);
     const MeridianPage& page_;
     records::AcupointTable Table1;
     std::vector<QLabel*> names_;
-    records::DetailPanel panel_;
+    std::optional<records::DetailPanel> panel_; // with the labels, made once
     QString marked_;
 };
 

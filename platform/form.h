@@ -44,6 +44,11 @@ ValueLabel* addValue(QWidget* parent, const QString& name, int x, int y, QSize s
 // A bevel frame, raised or lowered.
 QFrame* addBevel(QWidget* parent, const QString& name, const QRect& geometry, bool raised = true);
 
+// When a view makes its labels and fields: at once, or the first time it is
+// shown (or asked for them), so a window that starts hidden costs little until
+// it is used.
+enum class Contents { Now, OnFirstShow };
+
 // A view: a window with a menu bar whose client area places its controls at
 // fixed pixel positions, on the button-face colour. Views are shown maximised.
 class Form : public QMainWindow {
