@@ -65,7 +65,7 @@ void WindowSet::create()
     atlas::TForm18* atlas = atlasView.get();
     add(asView(std::move(atlasView), navigator_, [atlas](QMenu* menu) { atlas->buildFigureMenu(menu); }));
     platform::showWindow(atlas); // open behind the main window from the start
-    add(asView(std::make_unique<course::TForm19>(), navigator_));
+    add(asView(std::make_unique<course::TForm19>(platform::Contents::OnFirstShow), navigator_));
     add(std::make_unique<TAboutBox>());
 
     // Windows beyond the set, made when first asked for, so start-up does not

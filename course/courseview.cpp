@@ -24,7 +24,7 @@ QImage builtInCoursePicture()
     return QImage(QStringLiteral(":/course/qmf001a.bmp"));
 }
 
-TForm19::TForm19()
+TForm19::TForm19(platform::Contents contents)
     : platform::Form(QStringLiteral("TForm19")),
       Table1(QStringLiteral("jlzx"), QStringLiteral("jlzxxj.db"), QStringLiteral("Xh"))
 {
@@ -34,7 +34,7 @@ TForm19::TForm19()
     Image1 = new platform::Picture(client());
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(7, 0, 402, 521);
-    Image1->setImage(builtInCoursePicture());
+    if (contents == platform::Contents::Now) Image1->setImage(builtInCoursePicture());
 
     label(QStringLiteral("Label1"), QStringLiteral("经脉走向："), 473, 104,
           platform::pixelFont(platform::kCaptionFace, 21, true), QColor(0, 255, 0));
@@ -69,6 +69,12 @@ TForm19::TForm19()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, [this] { platform::guarded([this] { Timer1Timer(); }); });
+}
+
+void TForm19::setVisible(bool visible)
+{
+    if (visible && Image1->image().isNull()) Image1->setImage(builtInCoursePicture());
+    platform::Form::setVisible(visible);
 }
 
 void TForm19::ComboBox1Click()

@@ -18,7 +18,10 @@ namespace course {
 class TForm19 : public platform::Form {
     Q_OBJECT
 public:
-    TForm19();
+    // Its built-in picture is decoded at once, or (OnFirstShow) when the view
+    // is first shown with no channel chosen yet.
+    explicit TForm19(platform::Contents contents = platform::Contents::Now);
+    void setVisible(bool visible) override;
 
     // The choice of a channel from the list.
     void ComboBox1Click();
