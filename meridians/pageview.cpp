@@ -1,6 +1,7 @@
 #include "pageview.h"
 
 #include "platform/errorreport.h"
+#include "platform/measured.h"
 #include "platform/shown.h"
 #include "platform/text.h"
 
@@ -38,6 +39,17 @@ std::vector<records::DetailPanel::Row> buildDetail(platform::Form& form, const D
         rows.push_back({column, value});
     }
     return rows;
+}
+
+// The face of the page's names as the build chose it; measured here only
+// when the build's choice is missing.
+QFont chosenNameFont(const MeridianPage& page)
+{
+    const int stretch = platform::measuredStretch(platform::toQString(page.view));
+    if (stretch == 0) return nameFont(page);
+    QFont font = platform::pixelFont(platform::kTextFace, page.namePixels);
+    font.setStretch(stretch);
+    return font;
 }
 
 } // namespace
@@ -88,7 +100,7 @@ void MeridianPageView::makeContents()
           page.titlePosition.x, page.titlePosition.y, platform::pixelFont(platform::kTitleFace, 32, true),
           Qt::blue);
 
-    const QFont font = nameFont(page);
+    const QFont font = chosenNameFont(page);
     for (size_t i = 0; i < page.names.size(); ++i) {
         const QString name = platform::toQString(page.names[i]);
         QLabel* l = label(QStringLiteral("Label%1").arg(i + 1), name, page.columnLefts[i % 10],

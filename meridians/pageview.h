@@ -63,7 +63,8 @@ private:
 };
 
 // The face of a page's names: narrowed where the substituted face would not
-// fit a name into its label.
+// fit a name into its label. It measures every name: the build makes this
+// choice once (measured.h) and the pages take it from there.
 QFont nameFont(const MeridianPage& page);
 // A name label's fixed size on its page.
 QSize nameLabelSize(const MeridianPage& page, const QString& name);

@@ -31,8 +31,9 @@ inline const QString kTitleFace = QStringLiteral("华文新魏");
 inline const QString kCaptionFace = QStringLiteral("隶书");
 inline const QString kTextFace = QStringLiteral("MS Sans Serif");
 
-// A plain-text label at (x, y) that neither wraps nor grows: sized to its text,
-// or fixed at `fixedSize`, cutting off what does not fit.
+// A plain-text label at (x, y) that neither wraps nor grows: sized to its text
+// (as the build measured it, see measured.h), or fixed at `fixedSize`, cutting
+// off what does not fit.
 QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, const QFont& font,
                  const QColor& colour = QColor(), QSize fixedSize = QSize());
 
