@@ -71,7 +71,7 @@ QImage builtInFigure()
 {
     static const bool registered = (initBuiltInFigure(), true);
     Q_UNUSED(registered);
-    return QImage(QStringLiteral(":/atlas/qm00011.bmp"));
+    return platform::readBuiltInPicture(QStringLiteral(":/atlas/qm00011.bmp"));
 }
 
 TForm18::TForm18() : platform::Form(QStringLiteral("TForm18")), panel_(buildPanel(*this))

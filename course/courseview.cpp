@@ -21,7 +21,7 @@ QImage builtInCoursePicture()
 {
     static const bool registered = (initBuiltInCoursePicture(), true);
     Q_UNUSED(registered);
-    return QImage(QStringLiteral(":/course/qmf001a.bmp"));
+    return platform::readBuiltInPicture(QStringLiteral(":/course/qmf001a.bmp"));
 }
 
 TForm19::TForm19(platform::Contents contents)

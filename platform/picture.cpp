@@ -7,6 +7,7 @@
 #include <QCache>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -152,6 +153,15 @@ QImage readPicture(const QString& file, QSize expected)
                          .arg(expected.height()));
     // QPainter cannot draw on indexed images; marks and strokes need true colour.
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage readBuiltInPicture(const QString& resource)
+{
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = f.readAll();
+    const QImage plain = decodePlainBmp(data);
+    return plain.isNull() ? QImage::fromData(data).convertToFormat(QImage::Format_RGB32) : plain;
 }
 
 QImage readPictureDetail(const QString& file, QSize size)
