@@ -116,7 +116,11 @@ QImage decodePlainBmp(const QByteArray& data)
     for (qint64 y = 0; y < rows; ++y) {
         const uchar* in = p + offset + stride * (height > 0 ? rows - 1 - y : y); // bottom-up unless negative
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
-        for (qint64 x = 0; x < width; ++x, in += 3)
+        // Blue, green, red in the file are 0xRRGGBB read as a little-endian word.
+        const qint64 whole = (in + width * 3 < p + data.size()) ? width : width - 1; // a word past the end: no
+        for (qint64 x = 0; x < whole; ++x, in += 3)
+            out[x] = 0xff000000u | (qFromLittleEndian<quint32>(in) & 0xffffffu);
+        for (qint64 x = whole; x < width; ++x, in += 3)
             out[x] = qRgb(in[2], in[1], in[0]);
     }
     if (const qint32 x = s32(p + 38), y = s32(p + 42); x > 0 && y > 0) {

@@ -229,7 +229,8 @@ private slots:
     }
 
     // Pictures read exactly as the general decoder reads them: every figure as
-    // built, and true-colour bitmaps of odd widths stored top-down or bottom-up.
+    // built, and true-colour bitmaps of odd widths (or rows without padding)
+    // stored top-down or bottom-up.
     void picturesReadAsTheGeneralDecoderReadsThem_data()
     {
         QTest::addColumn<QString>("file");
@@ -239,6 +240,7 @@ private slots:
             QTest::newRow(f.file.data()) << QDir(QStringLiteral(MZ_DATA_DIR)).filePath(platform::toQString(f.file))
                                          << 0 << false;
         QTest::newRow("odd width") << QString() << 13 << false;
+        QTest::newRow("rows without padding") << QString() << 8 << false;
         QTest::newRow("odd width, top-down") << QString() << 7 << true;
     }
     void picturesReadAsTheGeneralDecoderReadsThem()
