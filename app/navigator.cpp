@@ -40,7 +40,7 @@ MenuNumbers numbersOf(const QString& view)
 
 QString itemName(int number)
 {
-    return QStringLiteral("N%1").arg(number);
+    return u'N' + QString::number(number);
 }
 
 } // namespace
