@@ -204,7 +204,10 @@ void Table::next()
 
 int Table::columnOf(const QString& name) const
 {
-    // Field names are matched without regard to case, as the database engine does.
+    // Field names are matched without regard to case, as the database engine
+    // does; the name as it stands first, which is quick.
+    const int exact = int(data_->columns.indexOf(name));
+    if (exact >= 0) return exact;
     for (int c = 0; c < int(data_->columns.size()); ++c)
         if (data_->columns[c].compare(name, Qt::CaseInsensitive) == 0) return c;
     return -1;
