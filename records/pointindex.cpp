@@ -71,6 +71,15 @@ PointIndex::PointIndex(std::vector<Point> points) : points_(std::move(points))
     }
     std::stable_sort(points_.begin(), points_.end(),
                      [](const Point& a, const Point& b) { return a.order < b.order; });
+    for (int i = 0; i < int(points_.size()); ++i) {
+        const Point& p = points_[size_t(i)];
+        byName_.insert(p.name(), byName_.value(p.name(), i));
+        for (const QString* key : {&p.codeKey, &p.toneless}) {
+            if (key->isEmpty() || (key == &p.toneless && p.toneless == p.codeKey)) continue;
+            const auto it = byKey_.constFind(*key);
+            byKey_.insert(*key, it == byKey_.cend() ? i : -1);
+        }
+    }
 }
 
 PointIndex PointIndex::fromTable()
@@ -113,11 +122,12 @@ std::shared_ptr<const PointIndex> PointIndex::shared()
     static Cached cached;
     const QString dir = platform::dataDirectory();
     if (dir.isEmpty()) return nullptr;
-    const QFileInfo file(QDir(dir).filePath(platform::toQString(kAcupointTable)));
-    if (file.absoluteFilePath() == cached.path && file.size() == cached.size &&
-        file.lastModified() == cached.changed)
+    // Asked at every lookup of a name that is not one: one look at the file.
+    const QString path = dir + u'/' + platform::toQString(kAcupointTable);
+    const QFileInfo file(path);
+    if (path == cached.path && file.size() == cached.size && file.lastModified() == cached.changed)
         return cached.index;
-    cached = {file.absoluteFilePath(), file.size(), file.lastModified(), nullptr};
+    cached = {path, file.size(), file.lastModified(), nullptr};
     try {
         cached.index = std::make_shared<const PointIndex>(fromTable());
     } catch (const platform::Error&) {
@@ -155,22 +165,17 @@ std::vector<const PointIndex::Point*> PointIndex::candidates(const QString& type
 
 const PointIndex::Point* PointIndex::find(const QString& name) const
 {
-    for (const Point& p : points_)
-        if (p.name() == name) return &p;
-    return nullptr;
+    const auto it = byName_.constFind(name);
+    return it == byName_.cend() ? nullptr : &points_[size_t(*it)];
 }
 
 const PointIndex::Point* PointIndex::byCodeOrPinyin(const QString& typed) const
 {
     const QString key = normalised(typed);
     if (key.isEmpty()) return nullptr;
-    const Point* found = nullptr;
-    for (const Point& p : points_) {
-        if (p.codeKey != key && p.toneless != key) continue;
-        if (found) return nullptr; // two points answer to it: no guessing
-        found = &p;
-    }
-    return found;
+    const auto it = byKey_.constFind(key);
+    // Two points answering to it (-1): no guessing.
+    return it == byKey_.cend() || *it < 0 ? nullptr : &points_[size_t(*it)];
 }
 
 QString PointIndex::card(const Point& p, QString (*show)(const QString&))
