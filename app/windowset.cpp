@@ -11,6 +11,7 @@
 #include "platform/help.h"
 #include "platform/manifest.h"
 #include "platform/shown.h"
+#include "platform/theme.h"
 #include "records/nameview.h"
 #include "practice/practiceview.h"
 #include "search/searchview.h"
@@ -118,6 +119,7 @@ platform::Script startScript(const QStringList& arguments)
 void prepare()
 {
     platform::installFontSubstitutions();
+    platform::keepStandardIcons();
     // Tooltips show pinyin ("足三里 zúsānlǐ ST36"): Latin from a face that has
     // the tone marks.
     QToolTip::setFont(platform::mixedFont(QToolTip::font()));
