@@ -43,8 +43,8 @@ TForm19::TForm19(platform::Contents contents)
 
     ComboBox1 = new QComboBox(client());
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    // Typing into it needs its text box, made at once or on first showing.
+    if (contents == platform::Contents::Now) makeComboEditable();
     ComboBox1->setGeometry(552, 41, 118, 24);
     for (const CourseEntry& e : kCourseCatalogue)
         platform::addShownItem(ComboBox1, platform::toQString(e.caption));
@@ -74,7 +74,15 @@ TForm19::TForm19(platform::Contents contents)
 void TForm19::setVisible(bool visible)
 {
     if (visible && Image1->image().isNull()) Image1->setImage(builtInCoursePicture());
+    if (visible && !ComboBox1->isEditable()) makeComboEditable();
     platform::Form::setVisible(visible);
+}
+
+void TForm19::makeComboEditable()
+{
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    if (ComboBox1->currentIndex() < 0) ComboBox1->setEditText(QString());
 }
 
 void TForm19::ComboBox1Click()

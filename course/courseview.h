@@ -18,8 +18,9 @@ namespace course {
 class TForm19 : public platform::Form {
     Q_OBJECT
 public:
-    // Its built-in picture is decoded at once, or (OnFirstShow) when the view
-    // is first shown with no channel chosen yet.
+    // Its built-in picture is decoded, and its list given a text box, at once,
+    // or (OnFirstShow) when the view is first shown (the picture only if no
+    // channel was chosen before).
     explicit TForm19(platform::Contents contents = platform::Contents::Now);
     void setVisible(bool visible) override;
 
@@ -42,6 +43,7 @@ public:
     const CourseRow& lastRow() const { return row_; }
 
 private:
+    void makeComboEditable();
     void setCourseText(const QString& text);
     QString courseText_; // as read, in simplified characters
     // The tick's reading and drawing of the current row.
