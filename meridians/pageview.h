@@ -18,7 +18,8 @@ class MeridianPageView : public platform::Form {
 public:
     // Its labels and fields are made at once, or (OnFirstShow) the first time
     // the page is shown or asked for them; the creation handler runs then.
-    explicit MeridianPageView(const MeridianPage& page, platform::Contents contents = platform::Contents::Now);
+    explicit MeridianPageView(const MeridianPage& page,
+                              platform::Contents contents = platform::Contents::Now);
 
     // Looks `name` up on this view's own handle; found: the five rows show the
     // point, not found: the rows keep what they showed.

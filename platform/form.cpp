@@ -85,7 +85,7 @@ QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int 
     if (fixedSize.isValid())
         l->setFixedSize(fixedSize);
     else if (const QSize measured = measuredSize(l->font(), l->text()); measured.isValid())
-        l->resize(measured); // as the build measured it: no text is laid out at start
+        l->resize(measured);  // as the build measured it: no text is laid out at start
     else if (!text.isEmpty()) // an empty label takes the size of the picture it is given
         l->adjustSize();
     return l;

@@ -36,7 +36,8 @@ const Measurements& measurements()
         dir = now;
         m = {};
         try {
-            if (!dir.isEmpty()) m = parse(readDataFile(QDir(dir).filePath(kMeasuredFile), kTextCap, QString()));
+            if (!dir.isEmpty())
+                m = parse(readDataFile(QDir(dir).filePath(kMeasuredFile), kTextCap, QString()));
         } catch (const Error&) {
             // Without it (or with a damaged one) labels measure their text.
         }

@@ -117,7 +117,8 @@ QImage decodePlainBmp(const QByteArray& data)
         const uchar* in = p + offset + stride * (height > 0 ? rows - 1 - y : y); // bottom-up unless negative
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
         // Blue, green, red in the file are 0xRRGGBB read as a little-endian word.
-        const qint64 whole = (in + width * 3 < p + data.size()) ? width : width - 1; // a word past the end: no
+        const qint64 whole =
+            (in + width * 3 < p + data.size()) ? width : width - 1; // a word past the end: no
         for (qint64 x = 0; x < whole; ++x, in += 3)
             out[x] = 0xff000000u | (qFromLittleEndian<quint32>(in) & 0xffffffu);
         for (qint64 x = whole; x < width; ++x, in += 3)

@@ -22,11 +22,13 @@ public:
     using QProxyStyle::QProxyStyle;
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
     {
-        const bool rightToLeft = option ? option->direction == Qt::RightToLeft
-                                        : (widget ? widget->isRightToLeft() : QGuiApplication::isRightToLeft());
+        const bool rightToLeft = option
+                                     ? option->direction == Qt::RightToLeft
+                                     : (widget ? widget->isRightToLeft() : QGuiApplication::isRightToLeft());
         const std::pair<int, bool> key{int(icon), rightToLeft};
         auto it = icons_.find(key);
-        if (it == icons_.end()) it = icons_.emplace(key, QProxyStyle::standardIcon(icon, option, widget)).first;
+        if (it == icons_.end())
+            it = icons_.emplace(key, QProxyStyle::standardIcon(icon, option, widget)).first;
         return it->second;
     }
 
@@ -153,7 +155,8 @@ void keepStandardIcons()
     QStyle* current = QApplication::style();
     if (!current || dynamic_cast<IconKeepingStyle*>(current)) return;
     // The same style made anew underneath; one the factory cannot make stays.
-    if (QStyle* same = QStyleFactory::create(current->name())) QApplication::setStyle(new IconKeepingStyle(same));
+    if (QStyle* same = QStyleFactory::create(current->name()))
+        QApplication::setStyle(new IconKeepingStyle(same));
 }
 
 } // namespace platform

@@ -77,8 +77,8 @@ public:
 
 private:
     std::vector<Point> points_;
-    QHash<QString, int> byName_;  // the first point of each name
-    QHash<QString, int> byKey_;   // code or toneless pinyin -> its one point, -1 for several
+    QHash<QString, int> byName_; // the first point of each name
+    QHash<QString, int> byKey_;  // code or toneless pinyin -> its one point, -1 for several
 };
 
 // The point that a typed text stands for, when the text is no point's name but

@@ -237,8 +237,8 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("topDown");
         for (const atlas::AtlasFigure& f : atlas::kAtlasFigureTable)
-            QTest::newRow(f.file.data()) << QDir(QStringLiteral(MZ_DATA_DIR)).filePath(platform::toQString(f.file))
-                                         << 0 << false;
+            QTest::newRow(f.file.data())
+                << QDir(QStringLiteral(MZ_DATA_DIR)).filePath(platform::toQString(f.file)) << 0 << false;
         QTest::newRow("odd width") << QString() << 13 << false;
         QTest::newRow("rows without padding") << QString() << 8 << false;
         QTest::newRow("odd width, top-down") << QString() << 7 << true;

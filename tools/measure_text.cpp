@@ -36,7 +36,8 @@ int main(int argc, char* argv[])
         windows.create();
         platform::Measurements m;
         for (const meridians::MeridianPage& page : meridians::kMeridianCatalogue) {
-            auto* view = qobject_cast<meridians::MeridianPageView*>(windows.find(platform::toQString(page.view)));
+            auto* view =
+                qobject_cast<meridians::MeridianPageView*>(windows.find(platform::toQString(page.view)));
             view->nameLabels(); // its contents, made now
             m.stretches[platform::toQString(page.view)] = meridians::nameFont(page).stretch();
         }
