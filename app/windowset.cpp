@@ -14,6 +14,7 @@
 #include "platform/help.h"
 #include "platform/manifest.h"
 #include "platform/shown.h"
+#include "platform/theme.h"
 #include "records/nameview.h"
 #include "practice/practiceview.h"
 #include "search/searchview.h"
@@ -62,12 +63,13 @@ void WindowSet::create()
     add(std::move(main));
     add(asView(std::make_unique<records::TForm2>(), navigator_));
     for (const meridians::MeridianPage& page : meridians::kMeridianCatalogue)
-        add(asView(std::make_unique<meridians::MeridianPageView>(page), navigator_));
+        add(asView(std::make_unique<meridians::MeridianPageView>(page, platform::Contents::OnFirstShow),
+                   navigator_));
     auto atlasView = std::make_unique<atlas::TForm18>();
     atlas::TForm18* atlas = atlasView.get();
     add(asView(std::move(atlasView), navigator_, [atlas](QMenu* menu) { atlas->buildFigureMenu(menu); }));
     platform::showWindow(atlas); // open behind the main window from the start
-    add(asView(std::make_unique<course::TForm19>(), navigator_));
+    add(asView(std::make_unique<course::TForm19>(platform::Contents::OnFirstShow), navigator_));
     add(std::make_unique<TAboutBox>());
 
     // Windows beyond the set, made when first asked for, so start-up does not
@@ -140,6 +142,7 @@ platform::Script startScript(const QStringList& arguments)
 void prepare()
 {
     platform::installFontSubstitutions();
+    platform::keepStandardIcons();
     // Tooltips show pinyin ("足三里 zúsānlǐ ST36"): Latin from a face that has
     // the tone marks.
     QToolTip::setFont(platform::mixedFont(QToolTip::font()));

@@ -21,9 +21,13 @@ QString& overridden()
 QString dataDirectory()
 {
     if (!overridden().isEmpty()) return overridden();
-    const QDir bin(QCoreApplication::applicationDirPath());
-    const QFileInfo data(bin.filePath(QStringLiteral("../share/mingzhen")));
-    return data.isDir() ? data.canonicalFilePath() : QString();
+    // Where the executable lies does not change while it runs: found once.
+    static const QString found = [] {
+        const QDir bin(QCoreApplication::applicationDirPath());
+        const QFileInfo data(bin.filePath(QStringLiteral("../share/mingzhen")));
+        return data.isDir() ? data.canonicalFilePath() : QString();
+    }();
+    return found;
 }
 
 void setDataDirectory(const QString& path)

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
@@ -61,16 +63,12 @@ std::vector<ManifestEntry> readManifest(const QString& dir)
 
 FileState checkFile(const QString& dir, const ManifestEntry& entry, bool hash)
 {
-    const QString path = QDir(dir).filePath(entry.name);
-    switch (fileKind(path)) {
-    case FileKind::Missing:
-        return FileState::Missing;
-    case FileKind::NotRegular:
-        return FileState::NotRegular;
-    case FileKind::Regular:
-        break;
-    }
-    if (QFileInfo(path).size() != entry.size) return FileState::WrongSize;
+    const QString path = dir + u'/' + entry.name;
+    // One look at the file for its kind and size: start-up looks at every one.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return FileState::Missing;
+    if (!S_ISREG(st.st_mode)) return FileState::NotRegular;
+    if (qint64(st.st_size) != entry.size) return FileState::WrongSize;
     if (hash && sha256Of(path) != entry.sha256) return FileState::WrongContent;
     return FileState::Intact;
 }

@@ -139,6 +139,10 @@ void drawEllipse(QImage& image, int x1, int y1, int x2, int y2, const QColor& pe
 // Decoded copies are kept, as presses reload the picture each time.
 QImage readPictureDetail(const QString& file, QSize size);
 
+// A picture built into the program (a resource path), in true colour; null
+// when there is none.
+QImage readBuiltInPicture(const QString& resource);
+
 // Reads a Windows bitmap file whole, or raises Error: a file that is not a
 // regular file or is too large, a BMP whose pixel data is shorter than its
 // headers promise (Qt would fill the rest with whatever memory held), one that

@@ -39,9 +39,10 @@ private:
 // A read-only handle on one table of a database file: rows in the order of the
 // index field, a current row, exact seek by key, first and next.
 //
-// The file is read whole when the handle opens. The program never writes, and
-// nobody changes the tables while it runs, so the snapshot answers every
-// operation exactly as the file would. Handles open at the same time on the same
+// Opening checks the file, its table and the index field; the rows are read
+// whole when first needed. The program never writes, and nobody changes the
+// tables while it runs, so the snapshot answers every operation exactly as the
+// file would. Handles open at the same time on the same
 // unchanged file share one snapshot; each has its own current row.
 // SQLite is opened read-only and its queries name only the program's own table
 // and index field: nothing typed ever reaches SQL. Only an ordinary table is
@@ -75,7 +76,7 @@ public:
     // match without regard to case.
     Field fieldByName(const QString& name);
 
-    int recordCount() const { return int(data_->rows.size()); }
+    int recordCount() const { return int(data().rows.size()); }
     const QString& tableName() const { return tableName_; }
 
 private:
@@ -83,13 +84,19 @@ private:
     int columnOf(const QString& name) const;
     QString tableName_;
     struct Data {
+        QString path, index;
+        int rowCap = 0;
         QStringList columns;
         int indexColumn = -1;
+        bool read = false;             // the rows below
         std::vector<QStringList> rows; // in index order
         QHash<QString, int> rowOfKey;  // the first row of each key
     };
-    std::shared_ptr<const Data> load(const QString& path, const QString& indexField, int rowCap) const;
-    std::shared_ptr<const Data> data_;
+    // Opens the file and checks the table and its index (rows false), or reads
+    // the rows. Raises Error.
+    static void read(Data& data, bool rows);
+    const Data& data() const;
+    std::shared_ptr<Data> data_;
     int current_ = 0;
     bool eof_ = false;
     bool keyMode_ = false;
