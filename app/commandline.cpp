@@ -4,6 +4,7 @@
 #include "platform/datadir.h"
 #include "platform/error.h"
 #include "platform/manifest.h"
+#include "platform/output.h"
 #include "platform/script.h"
 #include "platform/text.h"
 #include "records/pointindex.h"
@@ -17,9 +18,12 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -105,6 +109,19 @@ void describe(QCommandLineParser& parser, const Options& o)
                                  QStringLiteral("[检索词或穴名...]"));
 }
 
+// A text as a terminal may show it: control characters (escape sequences
+// among them) as U+FFFD.
+QString printable(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+    return text;
+}
+
+// The length of a query: a few words (the longest group of synonyms holds 26);
+// a megabyte of them would take gigabytes to rank.
+constexpr qsizetype kQueryCap = 1000;
+
 } // namespace
 
 bool isCommand(int argc, char* argv[])
@@ -128,6 +145,84 @@ bool isCommand(int argc, char* argv[])
         if (name.size() == arg.size()) ++i; // its value follows
     }
     return false;
+}
+
+bool displayAvailable(int argc, char* argv[])
+{
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with("--")) arg.remove_prefix(1);
+        for (const std::string_view name : {std::string_view("-platform"), std::string_view("-display")}) {
+            std::string_view value;
+            if (arg == name && i + 1 < argc)
+                value = argv[i + 1];
+            else if (arg.starts_with(name) && arg.substr(name.size()).starts_with('='))
+                value = arg.substr(name.size() + 1);
+            else
+                continue;
+            if (name == "-platform")
+                platform = QByteArray(value.data(), qsizetype(value.size()));
+            else
+                display = display || !value.empty();
+        }
+    }
+    // Platforms that draw without a desktop: offscreen, vnc, linuxfb, eglfs …
+    for (const QByteArray& choice : platform.split(';')) {
+        const QByteArray name = choice.split(':').constFirst().trimmed();
+        if (!name.isEmpty() && name != "xcb" && !name.startsWith("wayland")) return true;
+    }
+    return display;
+}
+
+int noDisplay()
+{
+    std::fputs(QStringLiteral("需要图形界面：找不到可用的显示（没有设置 DISPLAY 或 WAYLAND_DISPLAY，或连接不上）。"
+                              "请在图形桌面中启动本程序；不开窗口时可用 --search、--show、--pdf 和 --check-data，"
+                              "详见 mingzhen --help。\n")
+                   .toUtf8()
+                   .constData(),
+               stderr);
+    return 1;
+}
+
+namespace {
+
+struct Held {
+    QtMsgType type;
+    QByteArray category, text;
+};
+QtMessageHandler previousHandler = nullptr;
+std::vector<Held>* held = nullptr;
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        // The toolkit found no platform to run on: our words, and no abort.
+        noDisplay();
+        std::_Exit(1);
+    }
+    held->push_back({type, QByteArray(context.category), text.toUtf8()});
+}
+
+} // namespace
+
+DisplayGuard::DisplayGuard()
+{
+    held = new std::vector<Held>;
+    previousHandler = qInstallMessageHandler(holdMessage);
+}
+
+DisplayGuard::~DisplayGuard()
+{
+    qInstallMessageHandler(previousHandler);
+    for (const Held& h : *held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, h.category.constData());
+        qt_message_output(h.type, context, QString::fromUtf8(h.text));
+    }
+    delete held;
+    held = nullptr;
 }
 
 int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
@@ -159,6 +254,10 @@ int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
 
 int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
 {
+    if (const qsizetype length = terms.join(u' ').size(); length > kQueryCap) {
+        err << QStringLiteral("检索词太长（%1 个字符，最多 %2 个）。请用几个词检索。\n").arg(length).arg(kQueryCap);
+        return 2;
+    }
     std::shared_ptr<const records::PointIndex> index;
     try {
         index = records::PointIndex::required();
@@ -182,9 +281,9 @@ int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
     for (const search::Hit& hit : result.hits) {
         const search::Match& m = hit.shown();
         const QString field = platform::toQString(records::columnName(m.column));
-        out << QStringList{shown(hit.point->name()), hit.point->code(),
-                           shown(hit.point->text(records::Column::Meridian)),
-                           shown(field) + u'：' + shown(hit.point->text(m.column))}
+        out << QStringList{printable(shown(hit.point->name())), printable(hit.point->code()),
+                           printable(shown(hit.point->text(records::Column::Meridian))),
+                           shown(field) + u'：' + printable(shown(hit.point->text(m.column)))}
                    .join(u'\t')
             << u'\n';
     }
@@ -211,7 +310,8 @@ int showPoint(const QString& typed, QTextStream& out, QTextStream& err)
     for (Column c : {Column::Name, Column::Pinyin, Column::Code, Column::Meridian, Column::Location,
                      Column::Indications, Column::Technique, Column::Category, Column::Notes})
         out << platform::shown(platform::toQString(records::columnName(c))) << QStringLiteral(": ")
-            << (c == Column::Pinyin || c == Column::Code ? p->text(c) : platform::shown(p->text(c))) << u'\n';
+            << printable(c == Column::Pinyin || c == Column::Code ? p->text(c) : platform::shown(p->text(c)))
+            << u'\n';
     return 0;
 }
 
@@ -225,7 +325,7 @@ int writeCards(const QString& file, const QStringList& names, QTextStream& out, 
     const QString path = platform::userPath(file);
     try {
         records::PointIndex::required(); // names the file and what is wrong
-        writePdf(cards(names), path);
+        exporting::writeCardsPdf(names, path);
     } catch (const platform::Error& e) {
         err << e.message() << u'\n';
         return 1;
@@ -234,23 +334,10 @@ int writeCards(const QString& file, const QStringList& names, QTextStream& out, 
     return 0;
 }
 
-int runCommand(int argc, char* argv[])
+namespace {
+
+int runParsed(QCommandLineParser& parser, const Options& o, QTextStream& out, QTextStream& err)
 {
-    // A PDF needs fonts and pictures, not a display.
-    bool pdf = false;
-    for (int i = 1; i < argc; ++i)
-        pdf = pdf || std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0;
-    if (pdf) qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> made =
-        pdf ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication& application = *made;
-    QCoreApplication::setApplicationName(QStringLiteral("mingzhen"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(MZ_VERSION));
-    QCommandLineParser parser;
-    const Options o;
-    describe(parser, o);
-    parser.process(application); // --help, --version and bad options end here
-    QTextStream out(stdout), err(stderr);
     if (parser.isSet(o.traditional) || parser.isSet(o.simplified)) {
         try {
             platform::setScript(parser.isSet(o.simplified) ? platform::Script::Simplified
@@ -279,6 +366,34 @@ int runCommand(int argc, char* argv[])
         return searchPoints(parser.positionalArguments(), out, err);
     }
     parser.showHelp(2);
+}
+
+} // namespace
+
+int runCommand(int argc, char* argv[])
+{
+    // A PDF needs fonts and pictures, not a display.
+    bool pdf = false;
+    for (int i = 1; i < argc; ++i)
+        pdf = pdf || std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0;
+    if (pdf) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> made =
+        pdf ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& application = *made;
+    QCoreApplication::setApplicationName(QStringLiteral("mingzhen"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MZ_VERSION));
+    QCommandLineParser parser;
+    const Options o;
+    describe(parser, o);
+    parser.process(application); // --help, --version and bad options end here
+    // What a command prints is its result: lost output is a failure.
+    platform::StandardOutput standardOutput;
+    QTextStream out(&standardOutput), err(stderr);
+    const int code = runParsed(parser, o, out, err);
+    out.flush();
+    if (standardOutput.error() == 0) return code;
+    err << QStringLiteral("无法写出结果（标准输出）：%1。\n").arg(platform::writeFailure(standardOutput.error()));
+    return 1;
 }
 
 } // namespace app
