@@ -49,7 +49,8 @@ QImage figureImage(int figure, int* scale)
         QDir(platform::dataDirectory())
             .filePath(platform::toQString(atlas::kAtlasFigureTable[size_t(figure - 1)].file));
     const QSize size(atlas::kFigureWidth, atlas::kFigureHeight);
-    QImage detail = platform::readPictureDetail(file, size);
+    // A detailed source that is there and unsound is said, not printed around.
+    QImage detail = platform::readPictureDetail(file, size, platform::IfUnsound::Raise);
     *scale = detail.isNull() ? 1 : platform::Picture::kDetail;
     return detail.isNull() ? platform::readPicture(file, size) : detail;
 }

@@ -4,11 +4,13 @@
 #include "datafile.h"
 #include "error.h"
 #include "gbk.h"
+#include "manifest.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -30,9 +32,25 @@ QString quoted(QString identifier)
     return u'"' + identifier.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// What is wrong with a field as a text, or nothing: bytes that are not UTF-8,
+// or a control character (an escape sequence would reach a terminal).
+QString textFault(sqlite3_stmt* stmt, int column)
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    if (!bytes) return {};
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(QByteArrayView(bytes, sqlite3_column_bytes(stmt, column)));
+    if (utf8.hasError()) return QStringLiteral("不是有效的 UTF-8 文本");
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("含有控制字符 U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    return {};
+}
+
 } // namespace
 
-Table::Table(const QString& alias, const QString& tableName, const QString& indexField, int rowCap)
+Table::Table(const QString& alias, const QString& tableName, const QString& indexField, int rowCap,
+             Content content)
     : tableName_(tableName)
 {
     const QString path = QDir(aliasDirectory(alias)).filePath(tableName);
@@ -58,10 +76,12 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
         qint64 size;
         QDateTime changed;
         int rowCap;
+        Content content;
         bool operator==(const Key&) const = default;
     };
     static std::vector<std::pair<Key, std::weak_ptr<const Data>>> open;
-    const Key key{file.canonicalFilePath(), indexField.toLower(), file.size(), file.lastModified(), rowCap};
+    const Key key{file.canonicalFilePath(), indexField.toLower(), file.size(), file.lastModified(), rowCap,
+                  content};
     std::erase_if(open, [](const auto& entry) { return entry.second.expired(); });
     for (const auto& [k, data] : open)
         if (k == key) {
@@ -69,14 +89,14 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
             break;
         }
     if (!data_) {
-        data_ = load(path, indexField, rowCap);
+        data_ = load(path, indexField, rowCap, content);
         open.emplace_back(key, data_);
     }
     current_ = 0;
 }
 
-std::shared_ptr<const Table::Data> Table::load(const QString& path, const QString& indexField,
-                                               int rowCap) const
+std::shared_ptr<const Table::Data> Table::load(const QString& path, const QString& indexField, int rowCap,
+                                               Content content) const
 {
     auto fail = [&](const QString& why) {
         return dataFileError(QStringLiteral("数据表"), QDir::toNativeSeparators(path), why);
@@ -111,8 +131,14 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
                 QStringLiteral("数据库引擎出错（%1）").arg(detail.isEmpty() ? QString::number(rc) : detail));
         }
     };
+    // Against the manifest first: a table cut by one byte, or with a flipped
+    // one, may still read as a table, with other rows or texts in it.
+    verifyDataFile(path, QStringLiteral("数据表"));
+    // Read-only and immutable: the engine takes no locks and never makes a
+    // journal, a -wal or a -shm file beside the table, whatever its header says.
+    const QByteArray uri = "file:" + QFile::encodeName(path).toPercentEncoding("/") + "?mode=ro&immutable=1";
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     std::unique_ptr<sqlite3, CloseDb> db(raw);
     if (rc != SQLITE_OK) throw engineFailure(raw, rc);
     sqlite3_extended_result_codes(db.get(), 1);
@@ -154,6 +180,12 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
         return t ? QString::fromUtf8(t, sqlite3_column_bytes(stmt, c)) : QString();
     };
 
+    // The file's own structure, page by page, before anything is read from it.
+    QStringList problems;
+    run(QStringLiteral("PRAGMA quick_check(3)"), {}, [&](sqlite3_stmt* stmt) { problems << text(stmt, 0); });
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw fail(QStringLiteral("数据库文件已损坏（%1）").arg(problems.join(u'；').left(300)));
+
     // An ordinary table, nothing that computes: a view or a generated column
     // could run for ever, a virtual table or a trigger is no part of our files.
     QString kind;
@@ -181,6 +213,7 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
     run(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(sqlTable)), {},
         [&](sqlite3_stmt* stmt) { rows = sqlite3_column_int64(stmt, 0); });
     if (rows > rowCap) throw fail(QStringLiteral("有 %1 行，最多 %2 行").arg(rows).arg(rowCap));
+    if (rows == 0 && content == Content::Strict) throw fail(QStringLiteral("数据表中一行也没有"));
 
     const auto select = prepare(
         QStringLiteral("SELECT * FROM %1 ORDER BY %2 COLLATE GBK").arg(quoted(sqlTable), quoted(indexField)),
@@ -196,23 +229,32 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
     each(select.get(), [&](sqlite3_stmt* stmt) {
         QStringList row;
         row.reserve(n);
+        // "第 12 行（合谷）的字段“主治”": the row by its place in index order,
+        // and by its key when that is short and readable.
+        auto where = [&](int c) {
+            QString key;
+            if (c != data->indexColumn && sqlite3_column_bytes(stmt, data->indexColumn) <= 60)
+                key = QStringLiteral("（%1）").arg(text(stmt, data->indexColumn));
+            return QStringLiteral("第 %1 行%2的字段“%3”").arg(data->rows.size() + 1).arg(key, data->columns[c]);
+        };
         for (int c = 0; c < n; ++c) {
-            if (const int bytes = sqlite3_column_bytes(stmt, c); bytes > kFieldCap) {
-                // The row by its place in index order, and by its key when that is short.
-                QString key;
-                if (c != data->indexColumn && sqlite3_column_bytes(stmt, data->indexColumn) <= 60)
-                    key = QStringLiteral("（%1）").arg(text(stmt, data->indexColumn));
-                throw fail(QStringLiteral("第 %1 行%2的字段“%3”有 %4 字节，最多 %5 字节")
-                               .arg(data->rows.size() + 1)
-                               .arg(key, data->columns[c])
-                               .arg(bytes)
-                               .arg(kFieldCap));
-            }
+            if (const int bytes = sqlite3_column_bytes(stmt, c); bytes > kFieldCap)
+                throw fail(where(c) + QStringLiteral("有 %1 字节，最多 %2 字节").arg(bytes).arg(kFieldCap));
             row << text(stmt, c);
+            if (content == Content::Strict)
+                if (const QString fault = textFault(stmt, c); !fault.isEmpty()) throw fail(where(c) + fault);
         }
-        // A seek finds the first of equal keys in index order.
-        if (!data->rowOfKey.contains(row[data->indexColumn]))
-            data->rowOfKey.insert(row[data->indexColumn], int(data->rows.size()));
+        const QString& key = row[data->indexColumn];
+        if (const auto first = data->rowOfKey.constFind(key); first != data->rowOfKey.cend()) {
+            if (content == Content::Strict)
+                throw fail(QStringLiteral("第 %1 行与第 %2 行的“%3”相同（%4），每个%3只应有一行")
+                               .arg(data->rows.size() + 1)
+                               .arg(*first + 1)
+                               .arg(data->columns[data->indexColumn], key.left(60)));
+        } else {
+            // A seek finds the first of equal keys in index order.
+            data->rowOfKey.insert(key, int(data->rows.size()));
+        }
         data->rows.push_back(std::move(row));
     });
     return data;

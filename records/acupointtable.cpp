@@ -9,7 +9,7 @@ QString AcupointRecord::text(Column column) const
 
 AcupointTable::AcupointTable()
     : table_(toQString(kAcupointAlias), toQString(kAcupointTable), toQString(columnName(Column::Name)),
-             kAcupointRowCap)
+             kAcupointRowCap, platform::Content::Strict)
 {
 }
 

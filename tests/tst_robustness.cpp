@@ -452,6 +452,8 @@ private slots:
         const MemoryGuard guard;
         const qint64 memoryBefore = peakMemoryKiB();
         const QByteArray original = plant(file, Kind(kind));
+        // A sound figure in another encoding is ours only when the manifest says so.
+        if (says.isEmpty()) platform::writeManifest(data_.path());
         testsupport::ModalAnswerer answerer;
         {
             atlas::TForm18 view;
@@ -470,6 +472,7 @@ private slots:
             }
         }
         restore(file, original);
+        if (says.isEmpty()) platform::writeManifest(data_.path());
         QVERIFY(peakMemoryKiB() - memoryBefore < 200 * 1024);
     }
 
