@@ -61,28 +61,50 @@ QString writeFailure(int error)
 {
     switch (error) {
     case ENOSPC:
-        return QStringLiteral("磁盘已满（请腾出空间，或换一个位置保存）");
+        return QStringLiteral("磁盘已满");
     case EDQUOT:
-        return QStringLiteral("超出了磁盘配额（请腾出空间，或换一个位置保存）");
+        return QStringLiteral("超出了磁盘配额");
     case EFBIG:
-        return QStringLiteral("文件过大，超出了系统允许的文件大小（请放宽限制 ulimit -f，或换一个位置保存）");
+        return QStringLiteral("文件过大，超出了系统允许的文件大小");
     case EACCES:
     case EPERM:
-        return QStringLiteral("没有写入权限（请换一个有写入权限的位置保存）");
+        return QStringLiteral("没有写入权限");
     case EROFS:
-        return QStringLiteral("文件系统是只读的（请换一个位置保存）");
+        return QStringLiteral("文件系统是只读的");
     case ENOENT:
-        return QStringLiteral("文件夹不存在（请先建立文件夹，或换一个位置保存）");
+        return QStringLiteral("文件夹不存在");
     case ENOTDIR:
-        return QStringLiteral("路径中有一段不是文件夹（请检查路径）");
+        return QStringLiteral("路径中有一段不是文件夹");
     case EISDIR:
-        return QStringLiteral("这是一个文件夹（请换一个文件名）");
+        return QStringLiteral("这是一个文件夹");
     case EBADF:
         return QStringLiteral("输出已关闭");
     case EIO:
-        return QStringLiteral("磁盘读写出错（请检查磁盘，或换一个位置保存）");
+        return QStringLiteral("磁盘读写出错");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString savingAdvice(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("请腾出空间，或换一个位置保存");
+    case EFBIG:
+        return QStringLiteral("请放宽文件大小的限制（ulimit -f），或换一个位置保存");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("请换一个可以写入的位置保存");
+    case ENOENT:
+        return QStringLiteral("请先建立文件夹，或换一个位置保存");
+    case ENOTDIR:
+    case EISDIR:
+        return QStringLiteral("请检查路径，或换一个文件名");
+    default:
+        return QStringLiteral("请换一个位置保存");
     }
 }
 
@@ -118,6 +140,11 @@ void OutputFile::fail(const QString& why)
     throw Error(text);
 }
 
+void OutputFile::failWrite(int error)
+{
+    fail(writeFailure(error) + QStringLiteral("（%1）").arg(savingAdvice(error)));
+}
+
 void OutputFile::start()
 {
     const QFileInfo given(path_);
@@ -129,7 +156,7 @@ void OutputFile::start()
         target_ = given.canonicalFilePath();
         mode = st.st_mode & 0777;
     } else {
-        if (errno != ENOENT) fail(writeFailure(errno));
+        if (errno != ENOENT) failWrite(errno);
         target_ = given.absoluteFilePath();
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -137,9 +164,9 @@ void OutputFile::start()
     }
     QByteArray name = QFile::encodeName(QFileInfo(target_).absolutePath() + QStringLiteral("/.mingzhen-XXXXXX"));
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) fail(writeFailure(errno));
+    if (fd_ < 0) failWrite(errno);
     temp_ = QFile::decodeName(name);
-    if (::fchmod(fd_, mode) != 0) fail(writeFailure(errno));
+    if (::fchmod(fd_, mode) != 0) failWrite(errno);
     buffer_.reserve(kChunk);
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
@@ -165,20 +192,20 @@ qint64 OutputFile::writeData(const char* data, qint64 size)
 
 void OutputFile::commit()
 {
-    if (fd_ < 0) fail(writeFailure(EBADF));
-    if (!flushBuffer()) fail(writeFailure(error_));
+    if (fd_ < 0) failWrite(EBADF);
+    if (!flushBuffer()) failWrite(error_);
     // The data on the disk, not only in the system's cache: a failure to get it
     // there is a failed write too.
-    if (::fsync(fd_) != 0) fail(writeFailure(errno));
+    if (::fsync(fd_) != 0) failWrite(errno);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) fail(writeFailure(errno));
+    if (::close(fd) != 0) failWrite(errno);
     // Checked again just before: something else may have been put there meanwhile.
     struct stat st {};
     if (::stat(QFile::encodeName(target_).constData(), &st) == 0 && !S_ISREG(st.st_mode))
         fail(notRegular(st.st_mode));
     if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
-        fail(writeFailure(errno));
+        failWrite(errno);
     temp_.clear();
     QIODevice::close();
 }

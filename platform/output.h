@@ -8,10 +8,12 @@
 
 namespace platform {
 
-// Why a write (or the open before it) failed, in the user's words, with what
-// to do: "磁盘已满（请腾出空间，或换一个位置保存）" for ENOSPC; the same for a
-// file too large, no permission, a read-only file system, a closed stream.
+// Why a write (or the open before it) failed, in the user's words: "磁盘已满"
+// for ENOSPC; the same for a file too large, no permission, a read-only file
+// system, a closed stream …
 QString writeFailure(int error);
+// What to do about it when saving a file: "请腾出空间，或换一个位置保存" …
+QString savingAdvice(int error);
 
 // Writes the file at `path` (as the user gave it: see userPath) through
 // `write`, whole or not at all, and only ever a regular file:
@@ -48,6 +50,7 @@ protected:
 private:
     bool flushBuffer();
     [[noreturn]] void fail(const QString& why);
+    [[noreturn]] void failWrite(int error);
     QString path_;   // as given, for messages
     QString target_; // the regular file to replace, links followed
     QString temp_;   // the new file, until committed

@@ -2,6 +2,7 @@
 
 #include "platform/datafile.h"
 #include "platform/error.h"
+#include "platform/output.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace practice {
@@ -41,9 +43,16 @@ QString native(const QString& path)
 
 QString reasonOf(sqlite3* db, int rc)
 {
+    // A failed read or write of the disk: the system's own reason, when it
+    // names one (a full disk, a file too large, no permission).
+    if ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_CANTOPEN)
+        if (const int error = db ? sqlite3_system_errno(db) : 0; error == ENOSPC || error == EDQUOT ||
+                                                                 error == EFBIG || error == EACCES ||
+                                                                 error == EPERM || error == EROFS)
+            return platform::writeFailure(error);
     switch (rc & 0xff) {
     case SQLITE_FULL:
-        return QStringLiteral("磁盘已满");
+        return platform::writeFailure(ENOSPC);
     case SQLITE_READONLY:
         return QStringLiteral("文件是只读的");
     case SQLITE_CANTOPEN:
@@ -358,6 +367,13 @@ Opened openOnDisk(const QString& path, int today)
     } catch (const SqlFailure& f) {
         if (f.code == SQLITE_CORRUPT) throw Broken{Damage::Corrupt};
         if (f.code == SQLITE_NOTADB) throw Broken{Damage::NotADatabase};
+        // The file itself unusable, whatever the engine's words (another
+        // program's database wants a collation or module of its own): set
+        // aside. The place or the disk (full, read-only, busy): kept in memory.
+        if (f.code == SQLITE_ERROR || f.code == SQLITE_SCHEMA || f.code == SQLITE_MISMATCH ||
+            f.code == SQLITE_RANGE || f.code == SQLITE_FORMAT || f.code == SQLITE_TOOBIG ||
+            f.code == SQLITE_CONSTRAINT)
+            throw Broken{Damage::Foreign};
         throw Unwritable{QStringLiteral("%1：%2").arg(native(file), f.reason)};
     }
     return opened;
