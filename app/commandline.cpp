@@ -228,7 +228,7 @@ DisplayGuard::~DisplayGuard()
 int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
 {
     if (dataDir.isEmpty()) {
-        err << QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）。\n")
+        err << QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）。请重新安装本程序。\n")
                    .arg(QCoreApplication::applicationDirPath());
         return 1;
     }
@@ -249,7 +249,9 @@ int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
                .arg(dataDir)
                .arg(entries.size())
                .arg(damaged);
-    return damaged == 0 ? 0 : 1;
+    if (damaged == 0) return 0;
+    err << QStringLiteral("请重新安装本程序，换回完好的数据文件。\n");
+    return 1;
 }
 
 int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
