@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 using practice::Progress;
@@ -467,6 +469,9 @@ private slots:
             << "garbage" << QStringLiteral("不是数据库文件");
         QTest::newRow("a newer format") << "newer" << QStringLiteral("由较新版本的程序写成");
         QTest::newRow("another program's database") << "foreign" << QStringLiteral("不是本程序的练习记录");
+        // Its index wants an ordering of its own, which the engine refuses to check.
+        QTest::newRow("another program's database with an ordering of its own")
+            << "foreign-collation" << QStringLiteral("不是本程序的练习记录");
         // The first format is brought up to date only when it has its tables.
         QTest::newRow("the first format's number on another database")
             << "foreign-1" << QStringLiteral("不是本程序的练习记录");
@@ -498,6 +503,21 @@ private slots:
             QVERIFY(write(path, bytes));
         } else if (damage == u"newer") {
             QVERIFY(execOn(path, "PRAGMA user_version = 99"));
+        } else if (damage == u"foreign-collation") {
+            QVERIFY(QFile::remove(path));
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            sqlite3_create_collation(db, "OWN", SQLITE_UTF8, nullptr,
+                                     [](void*, int a, const void* x, int b, const void* y) {
+                                         const int c = std::memcmp(x, y, size_t(std::min(a, b)));
+                                         return c != 0 ? c : a - b;
+                                     });
+            QCOMPARE(sqlite3_exec(db,
+                                  "CREATE TABLE names(name TEXT); CREATE INDEX byName ON names(name COLLATE OWN);"
+                                  "INSERT INTO names VALUES('合谷')",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
         } else {
             QVERIFY(QFile::remove(path));
             QVERIFY(execOn(path, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine')"));
@@ -586,6 +606,37 @@ private slots:
             QVERIFY(!QFileInfo::exists(path));
             QCOMPARE(::chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0755), 0);
         }
+    }
+
+    // A disk that fills is named as such, when the file is made or at an answer.
+    void aFullDiskIsNamed_data()
+    {
+        QTest::addColumn<QString>("size"); // of the file system
+        QTest::newRow("full when the file is made") << "24k";
+        QTest::newRow("full at an answer") << "200k";
+    }
+    void aFullDiskIsNamed()
+    {
+        QFETCH(QString, size);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                        QStringLiteral("-o"), QStringLiteral("size=") + size,
+                                                        QStringLiteral("tmpfs"), dir.path()}) != 0)
+            QSKIP("no small file system can be mounted here");
+        QString said;
+        {
+            ProgressStore store(dir.filePath(QStringLiteral("practice.db")));
+            said = store.notice();
+            try {
+                for (int i = 0; i < 5000 && !store.inMemory(); ++i)
+                    store.record(QStringLiteral("穴位%1").arg(i), true, practice::Direction::Find);
+            } catch (const platform::Error& e) {
+                said = e.message();
+            }
+        }
+        QProcess::execute(QStringLiteral("umount"), {dir.path()});
+        QVERIFY2(said.contains(QStringLiteral("磁盘已满")), qPrintable(said));
     }
 
     void aFailedWriteRaisesAndChangesNothing()
