@@ -72,7 +72,7 @@ struct Options {
         QStringLiteral("search"),
         QStringLiteral("按穴名、拼音、代码、经名、特定穴或病证检索，如 --search 头痛 失眠；"
                        "每行一个穴位（穴名、代码、归经、匹配的文字，以制表符分隔），"
-                       "最相关的在前；找不到时退出码为 1。")};
+                       "最相关的在前；找不到时退出码为 1；检索词合计最多 1000 个字。")};
     QCommandLineOption show{
         QStringLiteral("show"),
         QStringLiteral("列出一个穴位的全部资料（也可用代码或完整拼音）；没有该穴位时退出码为 1。"),
@@ -86,7 +86,8 @@ struct Options {
         QStringLiteral("把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料（每栏至多 1500 "
                        "字）和标出该穴的图，"
                        "如 --pdf 卡片.pdf 合谷 足三里；相对路径以当前目录为准；"
-                       "有不存在的穴位时不写文件，退出码为 1。"),
+                       "只写普通文件（不写设备、管道或文件夹）；有不存在的穴位或写不完整时"
+                       "（磁盘已满、文件过大、没有权限）不留下文件，说明原因，退出码为 1。"),
         QStringLiteral("文件")};
     QCommandLineOption checkData{QStringLiteral("check-data"),
                                  QStringLiteral("校验全部数据文件（大小与 SHA-256），逐个列出状态；"
