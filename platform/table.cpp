@@ -32,18 +32,21 @@ QString quoted(QString identifier)
     return u'"' + identifier.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-// What is wrong with a field as a text, or nothing: bytes that are not UTF-8,
-// or a control character (an escape sequence would reach a terminal).
-QString textFault(sqlite3_stmt* stmt, int column)
+// What is wrong with a field as a text, or nothing: a control character (an
+// escape sequence would reach a terminal), or bytes that are not UTF-8 (read
+// as U+FFFD). `text` is the field as read.
+QString textFault(const QString& text, sqlite3_stmt* stmt, int column)
 {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    if (!bytes) return {};
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(QByteArrayView(bytes, sqlite3_column_bytes(stmt, column)));
-    if (utf8.hasError()) return QStringLiteral("不是有效的 UTF-8 文本");
-    for (QChar c : text)
+    for (QChar c : text) {
         if (c.category() == QChar::Other_Control)
             return QStringLiteral("含有控制字符 U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        if (c == QChar::ReplacementCharacter) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            (void)utf8.decode(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                             sqlite3_column_bytes(stmt, column)));
+            if (utf8.hasError()) return QStringLiteral("不是有效的 UTF-8 文本");
+        }
+    }
     return {};
 }
 
@@ -242,7 +245,8 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
                 throw fail(where(c) + QStringLiteral("有 %1 字节，最多 %2 字节").arg(bytes).arg(kFieldCap));
             row << text(stmt, c);
             if (content == Content::Strict)
-                if (const QString fault = textFault(stmt, c); !fault.isEmpty()) throw fail(where(c) + fault);
+                if (const QString fault = textFault(row.back(), stmt, c); !fault.isEmpty())
+                    throw fail(where(c) + fault);
         }
         const QString& key = row[data->indexColumn];
         if (const auto first = data->rowOfKey.constFind(key); first != data->rowOfKey.cend()) {
