@@ -101,7 +101,7 @@ QImage markedFigure(int figure, const std::vector<QPoint>& centres)
     painter.setBrush(QColor(255, 0, 0));
     // The atlas's red disc: the square from (x - 4, y - 4) to (x + 4, y + 4).
     for (QPoint c : centres)
-        painter.drawEllipse(QRectF((c.x() - 4) * scale, (c.y() - 4) * scale, 8 * scale, 8 * scale));
+        painter.drawEllipse(QRectF((c.x() - 4.0) * scale, (c.y() - 4.0) * scale, 8 * scale, 8 * scale));
     return image;
 }
 

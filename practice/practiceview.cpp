@@ -215,7 +215,7 @@ QString levelText(const Progress& p)
 QString dueText(const Progress& p, int today)
 {
     if (p.isNew()) return QStringLiteral("未练");
-    const int days = p.due - today;
+    const qint64 days = qint64(p.due) - today; // a due day read from the file may be anything
     if (days <= 0) return QStringLiteral("今天");
     if (days == 1) return QStringLiteral("明天");
     const QDate date = QDate::fromJulianDay(p.due);
@@ -734,7 +734,7 @@ void PracticeView::pressAt(QPoint at)
         double nearest = -1;
         for (QPoint c : centres) {
             if (atlas::hits(c.x(), c.y(), at.x(), at.y())) o.right = true;
-            const double d = std::hypot(double(at.x() - c.x()), double(at.y() - c.y()));
+            const double d = std::hypot(double(at.x()) - c.x(), double(at.y()) - c.y());
             if (nearest < 0 || d < nearest) nearest = d;
         }
         if (!o.right && nearest >= 0) {

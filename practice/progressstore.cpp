@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <vector>
 
 namespace practice {
@@ -232,13 +233,19 @@ void migrateFromFormat1(sqlite3* db, int today)
     t.commit();
 }
 
+// A 64-bit value of the file within an int, and a count within 0 and the int's top.
+int clampedInt(qint64 value, qint64 least = std::numeric_limits<int>::min())
+{
+    return int(std::clamp<qint64>(value, least, std::numeric_limits<int>::max()));
+}
+
 Progress progressAt(const Statement& s, int first)
 {
     Progress p;
-    p.level = int(s.integer(first));
-    p.due = int(s.integer(first + 1));
-    p.right = int(s.integer(first + 2));
-    p.wrong = int(s.integer(first + 3));
+    p.level = clampedInt(s.integer(first));
+    p.due = clampedInt(s.integer(first + 1));
+    p.right = clampedInt(s.integer(first + 2), 0);
+    p.wrong = clampedInt(s.integer(first + 3), 0);
     p.last = s.integer(first + 4);
     const qint64 result = s.integer(first + 5), asked = s.integer(first + 6);
     p.result = result == 1 ? Result::Right : result == 2 ? Result::Wrong : Result::None;
