@@ -1,4 +1,5 @@
 #include "platform/error.h"
+#include "practice/locate.h"
 #include "practice/progressstore.h"
 #include "practice/schedule.h"
 
@@ -17,7 +18,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 
 using practice::Progress;
@@ -606,6 +609,49 @@ private slots:
             QVERIFY(!QFileInfo::exists(path));
             QCOMPARE(::chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0755), 0);
         }
+    }
+
+    // A record read from a file may hold any 64-bit number: counts and days
+    // stay within an int and move on without overflow, and a distance to a
+    // centre at the corner of the int range is a plain distance.
+    void extremeRecordsStayInRange_data()
+    {
+        QTest::addColumn<qint64>("stored"); // right, wrong and due as the file holds them
+        QTest::addColumn<bool>("correct");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("wrong");
+        constexpr int top = std::numeric_limits<int>::max();
+        QTest::newRow("counts at the top of int, right") << qint64(top) << true << top << top;
+        QTest::newRow("counts at the top of int, wrong") << qint64(top) << false << top << top;
+        QTest::newRow("counts past int, right") << (qint64(1) << 40) << true << top << top;
+        QTest::newRow("counts below zero, wrong") << -(qint64(1) << 40) << false << 0 << 1;
+    }
+    void extremeRecordsStayInRange()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(bool, correct);
+        QFETCH(int, right);
+        QFETCH(int, wrong);
+        constexpr int kToday = 2460000;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("practice.db"));
+        {
+            ProgressStore store(path, [] { return kToday; });
+            store.record(QStringLiteral("中府"), true, practice::Direction::Find);
+        }
+        const QByteArray sql = QStringLiteral("UPDATE progress SET \"right\" = %1, wrong = %1, due = %1")
+                                   .arg(stored)
+                                   .toUtf8();
+        QVERIFY(execOn(path, sql.constData()));
+        ProgressStore store(path, [] { return kToday; });
+        const Progress after = store.record(QStringLiteral("中府"), correct, practice::Direction::Find);
+        QCOMPARE(after.right, right);
+        QCOMPARE(after.wrong, wrong);
+        QVERIFY(after.due >= kToday);
+        const practice::Located l = practice::locate(
+            {QPoint(std::numeric_limits<int>::min(), std::numeric_limits<int>::min())}, QPoint(100, 100), 15.0);
+        QVERIFY(l.pixels > 3e9 && std::isfinite(l.pixels));
+        QVERIFY(!l.right);
     }
 
     // A disk that fills is named as such, when the file is made or at an answer.
