@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace practice {
 
@@ -204,6 +205,13 @@ std::pair<QImage, QImage> drawBare(int n)
         return image;
     };
     return {draw(1), draw(platform::Picture::kDetail)};
+}
+
+// A distance in whole pixels, held within an int (a centre from the table may
+// lie far off the figure).
+int wholePixels(double pixels)
+{
+    return int(std::lround(std::min(pixels, double(std::numeric_limits<int>::max()))));
 }
 
 QString levelText(const Progress& p)
@@ -727,7 +735,7 @@ void PracticeView::pressAt(QPoint at)
         // On the bare body: near enough, in cun where the figure's scale is known.
         const Located l = locate(centres, at, scales_.pixelsPerCun(shownFigure_));
         o.right = l.right;
-        o.pixels = l.pixels < 0 ? -1 : int(std::lround(l.pixels));
+        o.pixels = l.pixels < 0 ? -1 : wholePixels(l.pixels);
         o.cun = l.cun;
     } else {
         // Among the dots: on the point's dot, as the atlas judges a press.
@@ -738,7 +746,7 @@ void PracticeView::pressAt(QPoint at)
             if (nearest < 0 || d < nearest) nearest = d;
         }
         if (!o.right && nearest >= 0) {
-            o.pixels = int(std::lround(nearest));
+            o.pixels = wholePixels(nearest);
             if (const auto scale = scales_.pixelsPerCun(shownFigure_)) o.cun = nearest / *scale;
         }
     }
