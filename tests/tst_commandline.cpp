@@ -112,6 +112,10 @@ private slots:
             << list({"--traditional", "--show", "合谷"}) << 0 << "歸經: 手陽明大腸經\n";
         QTest::newRow("--traditional --search")
             << list({"--traditional", "--search", "不寐"}) << 0 << "神門\tHT7\t手少陰心經\t主治：";
+        // The windows, where there is no display: said, not aborted.
+        QTest::newRow("the windows without a display") << list({"-style", "Fusion"}) << 1 << "需要图形界面";
+        QTest::newRow("the windows on a display that is not there")
+            << list({"-display", ":54321"}) << 1 << "需要图形界面";
     }
     void commandsRunWithoutADisplay()
     {
@@ -226,6 +230,7 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("an unknown point") << list({"合谷", "不存在"}) << false << QStringLiteral("不存在");
         QTest::newRow("a folder that is a file") << list({"合谷"}) << true << QStringLiteral("无法写入");
+        QTest::newRow("an empty name") << list({"合谷", ""}) << false << QStringLiteral("“”（空的穴名）");
     }
     void pdfRefusesWhatItCannotWrite()
     {
