@@ -179,12 +179,13 @@ bool displayAvailable(int argc, char* argv[])
 
 int noDisplay()
 {
-    std::fputs(QStringLiteral("需要图形界面：找不到可用的显示（没有设置 DISPLAY 或 WAYLAND_DISPLAY，或连接不上）。"
-                              "请在图形桌面中启动本程序；不开窗口时可用 --search、--show、--pdf 和 --check-data，"
-                              "详见 mingzhen --help。\n")
-                   .toUtf8()
-                   .constData(),
-               stderr);
+    std::fputs(
+        QStringLiteral("需要图形界面：找不到可用的显示（没有设置 DISPLAY 或 WAYLAND_DISPLAY，或连接不上）。"
+                       "请在图形桌面中启动本程序；不开窗口时可用 --search、--show、--pdf 和 --check-data，"
+                       "详见 mingzhen --help。\n")
+            .toUtf8()
+            .constData(),
+        stderr);
     return 1;
 }
 
@@ -258,7 +259,9 @@ int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
 int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
 {
     if (const qsizetype length = terms.join(u' ').size(); length > kQueryCap) {
-        err << QStringLiteral("检索词太长（%1 个字符，最多 %2 个）。请用几个词检索。\n").arg(length).arg(kQueryCap);
+        err << QStringLiteral("检索词太长（%1 个字符，最多 %2 个）。请用几个词检索。\n")
+                   .arg(length)
+                   .arg(kQueryCap);
         return 2;
     }
     std::shared_ptr<const records::PointIndex> index;
@@ -395,7 +398,8 @@ int runCommand(int argc, char* argv[])
     const int code = runParsed(parser, o, out, err);
     out.flush();
     if (standardOutput.error() == 0) return code;
-    err << QStringLiteral("无法写出结果（标准输出）：%1。\n").arg(platform::writeFailure(standardOutput.error()));
+    err << QStringLiteral("无法写出结果（标准输出）：%1。\n")
+               .arg(platform::writeFailure(standardOutput.error()));
     return 1;
 }
 

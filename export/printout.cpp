@@ -112,8 +112,8 @@ void checkNames(const QStringList& names)
         if (!pointNamed(typed))
             unknown << u'“' + typed + u'”' + (typed.isEmpty() ? QStringLiteral("（空的穴名）") : QString());
     if (!unknown.isEmpty())
-        throw platform::Error(
-            QStringLiteral("没有这些穴位：%1。请检查穴名，或用 mingzhen --search 查找。").arg(unknown.join(u'、')));
+        throw platform::Error(QStringLiteral("没有这些穴位：%1。请检查穴名，或用 mingzhen --search 查找。")
+                                  .arg(unknown.join(u'、')));
 }
 
 Printout cards(const QStringList& names, bool figures)
@@ -355,7 +355,8 @@ void writeCardsPdf(const QStringList& names, const QString& file)
     checkNames(names);
     platform::writeFile(file, [&](QIODevice& out) {
         QPdfWriter writer(&out);
-        preparePdf(writer, names.size() == 1 ? shown(pointNamed(names[0])->name()) : shown(QStringLiteral("穴位卡片")));
+        preparePdf(writer, names.size() == 1 ? shown(pointNamed(names[0])->name())
+                                             : shown(QStringLiteral("穴位卡片")));
         QPainter painter(&writer);
         // One point at a time, its figure made, drawn and let go: what is kept
         // does not grow with the number of points.

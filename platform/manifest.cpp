@@ -63,10 +63,11 @@ std::vector<ManifestEntry> readManifest(const QString& dir)
                                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
         if (f.size() != 3 || !ok || e.size < 0 || e.name.isEmpty() || e.name.contains(u'/') ||
             e.sha256.size() != 64 || !hex)
-            throw dataFileError(what, path,
-                                QStringLiteral("第 %1 行格式不对（应为文件名、字节数和 64 位十六进制的 SHA-256，"
-                                               "以制表符分隔）")
-                                    .arg(lineNo));
+            throw dataFileError(
+                what, path,
+                QStringLiteral("第 %1 行格式不对（应为文件名、字节数和 64 位十六进制的 SHA-256，"
+                               "以制表符分隔）")
+                    .arg(lineNo));
         entries.push_back(std::move(e));
     }
     // A manifest that lists nothing vouches for nothing.
@@ -114,7 +115,8 @@ void verifyDataFile(const QString& path, const QString& what, const QByteArray* 
     static QString manifestDir, manifestFault;
     static QHash<QString, ManifestEntry> listed;
     const QString absolute = file.absoluteFilePath();
-    if (const std::optional<Version> now = versionOf(manifest); now != manifestVersion || dir != manifestDir) {
+    if (const std::optional<Version> now = versionOf(manifest);
+        now != manifestVersion || dir != manifestDir) {
         manifestVersion = now;
         manifestDir = dir;
         manifestFault.clear();

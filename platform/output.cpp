@@ -162,7 +162,8 @@ void OutputFile::start()
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    QByteArray name = QFile::encodeName(QFileInfo(target_).absolutePath() + QStringLiteral("/.mingzhen-XXXXXX"));
+    QByteArray name =
+        QFile::encodeName(QFileInfo(target_).absolutePath() + QStringLiteral("/.mingzhen-XXXXXX"));
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) failWrite(errno);
     temp_ = QFile::decodeName(name);

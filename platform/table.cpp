@@ -83,8 +83,8 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
         bool operator==(const Key&) const = default;
     };
     static std::vector<std::pair<Key, std::weak_ptr<const Data>>> open;
-    const Key key{file.canonicalFilePath(), indexField.toLower(), file.size(), file.lastModified(), rowCap,
-                  content};
+    const Key key{
+        file.canonicalFilePath(), indexField.toLower(), file.size(), file.lastModified(), rowCap, content};
     std::erase_if(open, [](const auto& entry) { return entry.second.expired(); });
     for (const auto& [k, data] : open)
         if (k == key) {
@@ -238,7 +238,9 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
             QString key;
             if (c != data->indexColumn && sqlite3_column_bytes(stmt, data->indexColumn) <= 60)
                 key = QStringLiteral("（%1）").arg(text(stmt, data->indexColumn));
-            return QStringLiteral("第 %1 行%2的字段“%3”").arg(data->rows.size() + 1).arg(key, data->columns[c]);
+            return QStringLiteral("第 %1 行%2的字段“%3”")
+                .arg(data->rows.size() + 1)
+                .arg(key, data->columns[c]);
         };
         for (int c = 0; c < n; ++c) {
             if (const int bytes = sqlite3_column_bytes(stmt, c); bytes > kFieldCap)

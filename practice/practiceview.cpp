@@ -135,14 +135,15 @@ FigureScales FigureScales::fromDataDirectory(const records::PointIndex& index)
         try {
             lines = platform::sourceLines(text, path);
         } catch (const platform::LineError& e) {
-            throw platform::dataFileError(what, path, QStringLiteral("第 %1 行：%2").arg(e.line()).arg(e.why()));
+            throw platform::dataFileError(what, path,
+                                          QStringLiteral("第 %1 行：%2").arg(e.line()).arg(e.why()));
         }
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QStringView line = lines[i];
             if (line.startsWith(u'#') || line.trimmed().isEmpty()) continue;
             auto fault = [&](int column, const QString& why) {
-                return platform::dataFileError(what, path,
-                                               QStringLiteral("第 %1 行第 %2 列：%3").arg(i + 1).arg(column).arg(why));
+                return platform::dataFileError(
+                    what, path, QStringLiteral("第 %1 行第 %2 列：%3").arg(i + 1).arg(column).arg(why));
             };
             const QStringList f = line.toString().split(u'\t');
             if (f.front() == u"图序") continue; // the head of the columns

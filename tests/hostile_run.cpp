@@ -72,8 +72,9 @@ int main(int argc, char* argv[])
         const QTemporaryDir home;
         practice::PracticeView view(home.filePath(QStringLiteral("practice.db")));
         view.show();
-        std::printf("%s\n",
-                    view.findChild<QLabel*>(QStringLiteral("PracticeStoreNote"))->text().toUtf8().constData());
+        std::printf(
+            "%s\n",
+            view.findChild<QLabel*>(QStringLiteral("PracticeStoreNote"))->text().toUtf8().constData());
         return 0;
     }
     const QString name = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();

@@ -289,23 +289,24 @@ private slots:
         QString file = out;
         if (target == u"full") {
             QVERIFY(QDir().mkdir(mounted));
-            if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                            QStringLiteral("-o"), QStringLiteral("size=64k"),
-                                                            QStringLiteral("tmpfs"), mounted}) != 0)
+            if (QProcess::execute(QStringLiteral("mount"),
+                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                   QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mounted}) != 0)
                 QSKIP("no small file system can be mounted here");
             file = mounted + QStringLiteral("/卡片.pdf");
         }
         const bool exists = ::stat(native.constData(), &before) == 0;
-        const QStringList command =
-            target == u"stdout"
-                ? QStringList{QStringLiteral("--show"), QStringLiteral("合谷")}
-                : QStringList{QStringLiteral("--pdf"), file, QStringLiteral("合谷"), QStringLiteral("足三里")};
+        const QStringList command = target == u"stdout"
+                                        ? QStringList{QStringLiteral("--show"), QStringLiteral("合谷")}
+                                        : QStringList{QStringLiteral("--pdf"), file, QStringLiteral("合谷"),
+                                                      QStringLiteral("足三里")};
         const Run r = run(QStringList{QStringLiteral("-c"), shell, QStringLiteral("sh"),
                                       QStringLiteral(MZ_BIN_DIR "/mingzhen")} +
                               command,
                           {}, false, QStringLiteral("sh"));
-        const QStringList left = QDir(target == u"full" ? mounted : dir.path())
-                                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList left =
+            QDir(target == u"full" ? mounted : dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         if (target == u"full") QProcess::execute(QStringLiteral("umount"), {mounted});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(said), qPrintable(r.err));

@@ -66,11 +66,14 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("said"); // empty: the picture is shown
-        QTest::newRow("a picture beside the page") << "inside.png" << "";
-        QTest::newRow("a picture through ../") << "../outside.png" << "不在帮助文件所在的文件夹中";
+        QTest::newRow("a picture beside the page") << "inside.png"
+                                                   << "";
+        QTest::newRow("a picture through ../") << "../outside.png"
+                                               << "不在帮助文件所在的文件夹中";
         QTest::newRow("../ up to a system file") << "../../../../../../../../etc/passwd"
                                                  << "不在帮助文件所在的文件夹中";
-        QTest::newRow("a FIFO beside the page") << "fifo.png" << "不是普通文件";
+        QTest::newRow("a FIFO beside the page") << "fifo.png"
+                                                << "不是普通文件";
     }
     void resourcesComeOnlyFromTheHelpFolder()
     {

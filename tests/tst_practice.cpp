@@ -515,11 +515,12 @@ private slots:
                                          const int c = std::memcmp(x, y, size_t(std::min(a, b)));
                                          return c != 0 ? c : a - b;
                                      });
-            QCOMPARE(sqlite3_exec(db,
-                                  "CREATE TABLE names(name TEXT); CREATE INDEX byName ON names(name COLLATE OWN);"
-                                  "INSERT INTO names VALUES('合谷')",
-                                  nullptr, nullptr, nullptr),
-                     SQLITE_OK);
+            QCOMPARE(
+                sqlite3_exec(db,
+                             "CREATE TABLE names(name TEXT); CREATE INDEX byName ON names(name COLLATE OWN);"
+                             "INSERT INTO names VALUES('合谷')",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
             sqlite3_close(db);
         } else {
             QVERIFY(QFile::remove(path));
@@ -639,17 +640,17 @@ private slots:
             ProgressStore store(path, [] { return kToday; });
             store.record(QStringLiteral("中府"), true, practice::Direction::Find);
         }
-        const QByteArray sql = QStringLiteral("UPDATE progress SET \"right\" = %1, wrong = %1, due = %1")
-                                   .arg(stored)
-                                   .toUtf8();
+        const QByteArray sql =
+            QStringLiteral("UPDATE progress SET \"right\" = %1, wrong = %1, due = %1").arg(stored).toUtf8();
         QVERIFY(execOn(path, sql.constData()));
         ProgressStore store(path, [] { return kToday; });
         const Progress after = store.record(QStringLiteral("中府"), correct, practice::Direction::Find);
         QCOMPARE(after.right, right);
         QCOMPARE(after.wrong, wrong);
         QVERIFY(after.due >= kToday);
-        const practice::Located l = practice::locate(
-            {QPoint(std::numeric_limits<int>::min(), std::numeric_limits<int>::min())}, QPoint(100, 100), 15.0);
+        const practice::Located l =
+            practice::locate({QPoint(std::numeric_limits<int>::min(), std::numeric_limits<int>::min())},
+                             QPoint(100, 100), 15.0);
         QVERIFY(l.pixels > 3e9 && std::isfinite(l.pixels));
         QVERIFY(!l.right);
     }
@@ -666,9 +667,9 @@ private slots:
         QFETCH(QString, size);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                        QStringLiteral("-o"), QStringLiteral("size=") + size,
-                                                        QStringLiteral("tmpfs"), dir.path()}) != 0)
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=") + size, QStringLiteral("tmpfs"), dir.path()}) != 0)
             QSKIP("no small file system can be mounted here");
         QString said;
         {

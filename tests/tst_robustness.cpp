@@ -748,8 +748,8 @@ class TestExtremeData : public QObject {
             QByteArray indications;
             sqlite3* db = nullptr;
             sqlite3_stmt* stmt = nullptr;
-            if (sqlite3_open_v2(QFile::encodeName(data(points)).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-                    SQLITE_OK &&
+            if (sqlite3_open_v2(QFile::encodeName(data(points)).constData(), &db, SQLITE_OPEN_READONLY,
+                                nullptr) == SQLITE_OK &&
                 sqlite3_prepare_v2(db, "SELECT 主治 FROM xwsjk WHERE 穴名 = '风府'", -1, &stmt, nullptr) ==
                     SQLITE_OK &&
                 sqlite3_step(stmt) == SQLITE_ROW)
@@ -783,7 +783,8 @@ class TestExtremeData : public QObject {
             done = alter(data(points), "DELETE FROM xwsjk");
             break;
         case EscapeSequence:
-            done = alter(data(points), "UPDATE xwsjk SET 主治 = '头痛' || char(27) || '[2J' WHERE 穴名 = '合谷'");
+            done = alter(data(points),
+                         "UPDATE xwsjk SET 主治 = '头痛' || char(27) || '[2J' WHERE 穴名 = '合谷'");
             break;
         case NanScale:
             done = scaleOf(QStringLiteral("nan"));
@@ -804,8 +805,8 @@ class TestExtremeData : public QObject {
     }
 
     // Runs mingzhen with `run` as its arguments, or hostile-run ("windows",
-    // "help" or "practice", on the data, and any arguments after it); false when it does not end within a limit far
-    // beyond the moment each case takes (a guard against a hang).
+    // "help" or "practice", on the data, and any arguments after it); false when it does not end within a
+    // limit far beyond the moment each case takes (a guard against a hang).
     bool ends(QProcess& p, const QStringList& run)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -957,8 +958,8 @@ private slots:
         QTest::newRow("an empty manifest: --check-data")
             << int(EmptyManifest) << QStringList{QStringLiteral("--check-data")} << 1 << manifest
             << "清单中没有任何文件";
-        QTest::newRow("an empty manifest: --show") << int(EmptyManifest) << show << 1 << manifest
-                                                  << "清单中没有任何文件";
+        QTest::newRow("an empty manifest: --show")
+            << int(EmptyManifest) << show << 1 << manifest << "清单中没有任何文件";
         QTest::newRow("a hash that is not hex: --check-data")
             << int(ManifestNotHex) << QStringList{QStringLiteral("--check-data")} << 1 << manifest
             << "第 2 行格式不对";
@@ -980,7 +981,8 @@ private slots:
         QTest::newRow("the traditional forms cut in half: --traditional --show")
             << int(CutForms) << QStringList{QStringLiteral("--traditional")} + show << 1
             << QStringLiteral("traditional.tsv") << "大小与数据清单不符";
-        QTest::newRow("a point table in WAL mode: --show") << int(WalTable) << show << 0 << QString() << "穴名: 合谷";
+        QTest::newRow("a point table in WAL mode: --show")
+            << int(WalTable) << show << 0 << QString() << "穴名: 合谷";
     }
     void contentDamageIsNamed()
     {
@@ -990,7 +992,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, says);
         QVERIFY(this->harm(Harm(harm)));
-        const QStringList folder = QDir(data()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList folder =
+            QDir(data()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QProcess p;
         QVERIFY2(ends(p, run), "no end within 60 s");
         const QString said =
@@ -998,7 +1001,8 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), code);
         QVERIFY2(said.contains(file) && said.contains(says), qPrintable(said));
-        if (!file.isEmpty()) QVERIFY2(said.contains(QStringLiteral("mingzhen --check-data")), qPrintable(said));
+        if (!file.isEmpty())
+            QVERIFY2(said.contains(QStringLiteral("mingzhen --check-data")), qPrintable(said));
         QCOMPARE(QDir(data()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), folder);
     }
 
