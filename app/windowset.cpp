@@ -159,8 +159,9 @@ void prepare()
     platform::startDirectory();
     const QString data = platform::dataDirectory();
     if (data.isEmpty() || !QDir::setCurrent(data))
-        throw platform::Error(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）")
-                                  .arg(QCoreApplication::applicationDirPath()));
+        throw platform::Error(
+            QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）。请重新安装本程序。")
+                .arg(QCoreApplication::applicationDirPath()));
     // 简体 or 繁體: as the command line says, else as the desktop's language
     // suggests; Qt's own dialogs speak the same.
     platform::followScriptInToolkitTexts();
@@ -180,7 +181,8 @@ int run()
     try {
         prepare();
         if (const QStringList files = platform::damagedDataFiles(platform::dataDirectory()); !files.isEmpty())
-            damaged = QStringLiteral("以下数据文件缺失或已损坏，用到它们的功能将无法使用：\n") + files.join(u'\n');
+            damaged = QStringLiteral("以下数据文件缺失或已损坏，用到它们的功能将无法使用：\n") +
+                      files.join(u'\n') + QStringLiteral("\n请重新安装本程序，换回完好的数据文件。");
         windows.create();
     } catch (const std::exception& e) {
         // The error that ends start-up is its one message; damaged files found

@@ -2,6 +2,7 @@
 
 #include "datafile.h"
 #include "error.h"
+#include "manifest.h"
 
 #include <QBuffer>
 #include <QCache>
@@ -157,6 +158,9 @@ QImage readPicture(const QString& file, QSize expected)
                          .arg(image.height())
                          .arg(expected.width())
                          .arg(expected.height()));
+    // A sound bitmap may still be the wrong one (another figure of the same
+    // size copied over it): the manifest knows.
+    verifyDataFile(file, QStringLiteral("图像文件"), &data);
     // QPainter cannot draw on indexed images; marks and strokes need true colour.
     return image.convertToFormat(QImage::Format_RGB32);
 }
@@ -170,25 +174,36 @@ QImage readBuiltInPicture(const QString& resource)
     return plain.isNull() ? QImage::fromData(data).convertToFormat(QImage::Format_RGB32) : plain;
 }
 
-QImage readPictureDetail(const QString& file, QSize size)
+QImage readPictureDetail(const QString& file, QSize size, IfUnsound unsound)
 {
     const QFileInfo info(file);
     const QString path = info.dir().filePath(info.completeBaseName() + QStringLiteral("@%1x.png").arg(Picture::kDetail));
     const QFileInfo detailInfo(path);
-    if (!detailInfo.isFile()) return {};
+    if (!detailInfo.exists()) return {};
     static QCache<QString, QImage> cache(64 << 10); // kilobytes
     const QString key = detailInfo.absoluteFilePath() + u'|' + QString::number(detailInfo.size()) + u'|' +
                         QString::number(detailInfo.lastModified().toMSecsSinceEpoch());
     if (const QImage* kept = cache.object(key)) return *kept;
+    const QString what = QStringLiteral("图片");
     QImage image;
     try {
         QBuffer buffer;
-        buffer.setData(readDataFile(path, kPictureCap, QStringLiteral("图片")));
+        buffer.setData(readDataFile(path, kPictureCap, what));
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "png");
         reader.setDecideFormatFromContent(false);
-        if (!reader.read(&image) || image.size() != size * Picture::kDetail) return {};
+        if (!reader.read(&image)) throw dataFileError(what, path, QStringLiteral("已损坏或不是 PNG 图片"));
+        if (image.size() != size * Picture::kDetail)
+            throw dataFileError(what, path,
+                                QStringLiteral("尺寸为 %1 × %2，应为 %3 × %4")
+                                    .arg(image.width())
+                                    .arg(image.height())
+                                    .arg(size.width() * Picture::kDetail)
+                                    .arg(size.height() * Picture::kDetail));
+        // Never the detail of another figure.
+        verifyDataFile(path, what, &buffer.data());
     } catch (const Error&) {
+        if (unsound == IfUnsound::Raise) throw;
         return {}; // the picture is shown enlarged instead
     }
     image = image.convertToFormat(QImage::Format_RGB32);

@@ -4,11 +4,13 @@
 #include "datafile.h"
 #include "error.h"
 #include "gbk.h"
+#include "manifest.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -30,9 +32,28 @@ QString quoted(QString identifier)
     return u'"' + identifier.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// What is wrong with a field as a text, or nothing: a control character (an
+// escape sequence would reach a terminal), or bytes that are not UTF-8 (read
+// as U+FFFD). `text` is the field as read.
+QString textFault(const QString& text, sqlite3_stmt* stmt, int column)
+{
+    for (QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("含有控制字符 U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        if (c == QChar::ReplacementCharacter) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            (void)utf8.decode(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                             sqlite3_column_bytes(stmt, column)));
+            if (utf8.hasError()) return QStringLiteral("不是有效的 UTF-8 文本");
+        }
+    }
+    return {};
+}
+
 } // namespace
 
-Table::Table(const QString& alias, const QString& tableName, const QString& indexField, int rowCap)
+Table::Table(const QString& alias, const QString& tableName, const QString& indexField, int rowCap,
+             Content content)
     : tableName_(tableName)
 {
     const QString path = QDir(aliasDirectory(alias)).filePath(tableName);
@@ -58,10 +79,12 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
         qint64 size;
         QDateTime changed;
         int rowCap;
+        Content content;
         bool operator==(const Key&) const = default;
     };
     static std::vector<std::pair<Key, std::weak_ptr<Data>>> open;
-    const Key key{file.canonicalFilePath(), indexField.toLower(), file.size(), file.lastModified(), rowCap};
+    const Key key{
+        file.canonicalFilePath(), indexField.toLower(), file.size(), file.lastModified(), rowCap, content};
     std::erase_if(open, [](const auto& entry) { return entry.second.expired(); });
     for (const auto& [k, data] : open)
         if (k == key) {
@@ -73,6 +96,7 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
         data_->path = path;
         data_->index = indexField;
         data_->rowCap = rowCap;
+        data_->content = content;
         read(*data_, false);
         open.emplace_back(key, data_);
     }
@@ -92,6 +116,7 @@ void Table::read(Data& data, bool rows)
     const QString& path = data.path;
     const QString& indexField = data.index;
     const int rowCap = data.rowCap;
+    const Content content = data.content;
     auto fail = [&](const QString& why) {
         return dataFileError(QStringLiteral("数据表"), QDir::toNativeSeparators(path), why);
     };
@@ -125,10 +150,15 @@ void Table::read(Data& data, bool rows)
                 QStringLiteral("数据库引擎出错（%1）").arg(detail.isEmpty() ? QString::number(rc) : detail));
         }
     };
+    // Against the manifest before the rows are read: a table cut by one byte,
+    // or with a flipped one, may still read as a table, with other rows or
+    // texts in it.
+    if (rows) verifyDataFile(path, QStringLiteral("数据表"));
+    // Read-only and immutable: the engine takes no locks and never makes a
+    // journal, a -wal or a -shm file beside the table, whatever its header says.
+    const QByteArray uri = "file:" + QFile::encodeName(path).toPercentEncoding("/") + "?mode=ro&immutable=1";
     sqlite3* raw = nullptr;
-    // One thread per connection: the engine's own locking is not needed.
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
-                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     std::unique_ptr<sqlite3, CloseDb> db(raw);
     if (rc != SQLITE_OK) throw engineFailure(raw, rc);
     sqlite3_extended_result_codes(db.get(), 1);
@@ -171,6 +201,12 @@ void Table::read(Data& data, bool rows)
     };
 
     if (!rows) {
+        // The file's own structure, page by page, before anything is read from it.
+        QStringList problems;
+        run(QStringLiteral("PRAGMA quick_check(3)"), {}, [&](sqlite3_stmt* stmt) { problems << text(stmt, 0); });
+        if (problems != QStringList{QStringLiteral("ok")})
+            throw fail(QStringLiteral("数据库文件已损坏（%1）").arg(problems.join(u'；').left(300)));
+
         // An ordinary table, nothing that computes: a view or a generated column
         // could run for ever, a virtual table or a trigger is no part of our files.
         QString kind;
@@ -178,8 +214,7 @@ void Table::read(Data& data, bool rows)
                 "SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE"),
             {sqlTable}, [&](sqlite3_stmt* stmt) { kind = text(stmt, 0); });
         if (kind.isEmpty())
-            throw fail(
-                QStringLiteral("文件中没有数据表“%1”（文件是空的或不是本程序的数据表）").arg(sqlTable));
+            throw fail(QStringLiteral("文件中没有数据表“%1”（文件是空的或不是本程序的数据表）").arg(sqlTable));
         if (kind == u"view") throw fail(QStringLiteral("“%1”是视图，不是普通的数据表").arg(sqlTable));
         if (kind != u"table") throw fail(QStringLiteral("“%1”是虚拟表，不是普通的数据表").arg(sqlTable));
         QStringList computed, triggers;
@@ -199,6 +234,7 @@ void Table::read(Data& data, bool rows)
         run(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(sqlTable)), {},
             [&](sqlite3_stmt* stmt) { count = sqlite3_column_int64(stmt, 0); });
         if (count > rowCap) throw fail(QStringLiteral("有 %1 行，最多 %2 行").arg(count).arg(rowCap));
+        if (count == 0 && content == Content::Strict) throw fail(QStringLiteral("数据表中一行也没有"));
     }
 
     const auto select = prepare(
@@ -231,23 +267,33 @@ void Table::read(Data& data, bool rows)
         each(select.get(), [&](sqlite3_stmt* stmt) {
             QStringList row;
             row.reserve(n);
+            // "第 12 行（合谷）的字段“主治”": the row by its place in index order,
+            // and by its key when that is short and readable.
+            auto where = [&](int c) {
+                QString key;
+                if (c != data.indexColumn && sqlite3_column_bytes(stmt, data.indexColumn) <= 60)
+                    key = QStringLiteral("（%1）").arg(text(stmt, data.indexColumn));
+                return QStringLiteral("第 %1 行%2的字段“%3”").arg(data.rows.size() + 1).arg(key, data.columns[c]);
+            };
             for (int c = 0; c < n; ++c) {
-                if (const int bytes = sqlite3_column_bytes(stmt, c); bytes > kFieldCap) {
-                    // The row by its place in index order, and by its key when that is short.
-                    QString key;
-                    if (c != data.indexColumn && sqlite3_column_bytes(stmt, data.indexColumn) <= 60)
-                        key = QStringLiteral("（%1）").arg(text(stmt, data.indexColumn));
-                    throw fail(QStringLiteral("第 %1 行%2的字段“%3”有 %4 字节，最多 %5 字节")
-                                   .arg(data.rows.size() + 1)
-                                   .arg(key, data.columns[c])
-                                   .arg(bytes)
-                                   .arg(kFieldCap));
-                }
+                if (const int bytes = sqlite3_column_bytes(stmt, c); bytes > kFieldCap)
+                    throw fail(where(c) + QStringLiteral("有 %1 字节，最多 %2 字节").arg(bytes).arg(kFieldCap));
                 row << text(stmt, c);
+                if (content == Content::Strict)
+                    if (const QString fault = textFault(row.back(), stmt, c); !fault.isEmpty())
+                        throw fail(where(c) + fault);
             }
-            // A seek finds the first of equal keys in index order.
-            if (!data.rowOfKey.contains(row[data.indexColumn]))
-                data.rowOfKey.insert(row[data.indexColumn], int(data.rows.size()));
+            const QString& key = row[data.indexColumn];
+            if (const auto first = data.rowOfKey.constFind(key); first != data.rowOfKey.cend()) {
+                if (content == Content::Strict)
+                    throw fail(QStringLiteral("第 %1 行与第 %2 行的“%3”相同（%4），每个%3只应有一行")
+                                   .arg(data.rows.size() + 1)
+                                   .arg(*first + 1)
+                                   .arg(data.columns[data.indexColumn], key.left(60)));
+            } else {
+                // A seek finds the first of equal keys in index order.
+                data.rowOfKey.insert(key, int(data.rows.size()));
+            }
             data.rows.push_back(std::move(row));
         });
     } catch (...) {

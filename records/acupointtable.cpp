@@ -16,7 +16,7 @@ QString AcupointTable::text(Column column)
 
 AcupointTable::AcupointTable()
     : table_(toQString(kAcupointAlias), toQString(kAcupointTable), toQString(columnName(Column::Name)),
-             kAcupointRowCap)
+             kAcupointRowCap, platform::Content::Strict)
 {
 }
 

@@ -24,7 +24,9 @@ private:
     AcupointTable& table_;
 };
 
-// A view's own handle on the acupoint table (alias PTS, xwsjk.DB, index 穴名).
+// A view's own handle on the acupoint table (alias PTS, xwsjk.DB, index 穴名):
+// a table with no rows, two rows of one name, or a text with a control
+// character in it is refused when it opens.
 class AcupointTable {
 public:
     AcupointTable();
