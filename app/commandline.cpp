@@ -6,6 +6,7 @@
 #include "platform/datadir.h"
 #include "platform/error.h"
 #include "platform/manifest.h"
+#include "platform/output.h"
 #include "platform/script.h"
 #include "platform/text.h"
 #include "records/pointindex.h"
@@ -18,9 +19,12 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -74,7 +78,7 @@ struct Options {
                        "最相关的在前：检索词是病证时先列其主穴、再列配穴，病证的治法写在标准错误输出；"
                        "检索词可连写（头痛失眠），可用拼音（toutong）、同音字（便密）、英文病名（headache）、"
                        "旧式代码（DU20）或标准穴名（水沟）；"
-                       "要排除某词，把检索词写在 -- 之后，如 --search -- 头痛 -失眠；找不到时退出码为 1。"))};
+                       "要排除某词，把检索词写在 -- 之后，如 --search -- 头痛 -失眠；找不到时退出码为 1；检索词合计最多 1000 个字。"))};
     QCommandLineOption show{
         QStringLiteral("show"),
         shown(QStringLiteral(
@@ -89,7 +93,8 @@ struct Options {
         shown(QStringLiteral("把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料（每栏至多 1500 "
                        "字）和标出该穴的图，"
                        "如 --pdf 卡片.pdf 合谷 足三里；相对路径以当前目录为准；"
-                       "有不存在的穴位时不写文件，退出码为 1。")),
+                       "只写普通文件（不写设备、管道或文件夹）；有不存在的穴位或写不完整时"
+                       "（磁盘已满、文件过大、没有权限）不留下文件，说明原因，退出码为 1。")),
         shown(QStringLiteral("文件"))};
     // The wall charts: --chart 8 --out 图8.pdf
     QCommandLineOption chart{QStringLiteral("chart"),
@@ -133,6 +138,19 @@ void describe(QCommandLineParser& parser, const Options& o)
                                  shown(QStringLiteral("[检索词或穴名...]")));
 }
 
+// A text as a terminal may show it: control characters (escape sequences
+// among them) as U+FFFD.
+QString printable(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+    return text;
+}
+
+// The length of a query: a few words (the longest group of synonyms holds 26);
+// a megabyte of them would take gigabytes to rank.
+constexpr qsizetype kQueryCap = 1000;
+
 } // namespace
 
 bool isCommand(int argc, char* argv[])
@@ -158,10 +176,89 @@ bool isCommand(int argc, char* argv[])
     return false;
 }
 
+bool displayAvailable(int argc, char* argv[])
+{
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with("--")) arg.remove_prefix(1);
+        for (const std::string_view name : {std::string_view("-platform"), std::string_view("-display")}) {
+            std::string_view value;
+            if (arg == name && i + 1 < argc)
+                value = argv[i + 1];
+            else if (arg.starts_with(name) && arg.substr(name.size()).starts_with('='))
+                value = arg.substr(name.size() + 1);
+            else
+                continue;
+            if (name == "-platform")
+                platform = QByteArray(value.data(), qsizetype(value.size()));
+            else
+                display = display || !value.empty();
+        }
+    }
+    // Platforms that draw without a desktop: offscreen, vnc, linuxfb, eglfs …
+    for (const QByteArray& choice : platform.split(';')) {
+        const QByteArray name = choice.split(':').constFirst().trimmed();
+        if (!name.isEmpty() && name != "xcb" && !name.startsWith("wayland")) return true;
+    }
+    return display;
+}
+
+int noDisplay()
+{
+    std::fputs(
+        QStringLiteral("需要图形界面：找不到可用的显示（没有设置 DISPLAY 或 WAYLAND_DISPLAY，或连接不上）。"
+                       "请在图形桌面中启动本程序；不开窗口时可用 --search、--show、--pdf 和 --check-data，"
+                       "详见 mingzhen --help。\n")
+            .toUtf8()
+            .constData(),
+        stderr);
+    return 1;
+}
+
+namespace {
+
+struct Held {
+    QtMsgType type;
+    QByteArray category, text;
+};
+QtMessageHandler previousHandler = nullptr;
+std::vector<Held>* held = nullptr;
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        // The toolkit found no platform to run on: our words, and no abort.
+        noDisplay();
+        std::_Exit(1);
+    }
+    held->push_back({type, QByteArray(context.category), text.toUtf8()});
+}
+
+} // namespace
+
+DisplayGuard::DisplayGuard()
+{
+    held = new std::vector<Held>;
+    previousHandler = qInstallMessageHandler(holdMessage);
+}
+
+DisplayGuard::~DisplayGuard()
+{
+    qInstallMessageHandler(previousHandler);
+    for (const Held& h : *held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, h.category.constData());
+        qt_message_output(h.type, context, QString::fromUtf8(h.text));
+    }
+    delete held;
+    held = nullptr;
+}
+
 int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
 {
     if (dataDir.isEmpty()) {
-        err << shown(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）。\n"))
+        err << shown(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）。请重新安装本程序。\n"))
                    .arg(QCoreApplication::applicationDirPath());
         return 1;
     }
@@ -182,11 +279,19 @@ int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
                .arg(dataDir)
                .arg(entries.size())
                .arg(damaged);
-    return damaged == 0 ? 0 : 1;
+    if (damaged == 0) return 0;
+    err << shown(QStringLiteral("请重新安装本程序，换回完好的数据文件。\n"));
+    return 1;
 }
 
 int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
 {
+    if (const qsizetype length = terms.join(u' ').size(); length > kQueryCap) {
+        err << shown(QStringLiteral("检索词太长（%1 个字符，最多 %2 个）。请用几个词检索。\n"))
+                   .arg(length)
+                   .arg(kQueryCap);
+        return 2;
+    }
     std::shared_ptr<const records::PointIndex> index;
     try {
         index = records::PointIndex::required();
@@ -208,16 +313,16 @@ int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
     // Terms typed in traditional characters are read as such term by term.
     const search::Result result = searcher.search(terms.join(u' '));
     // What the terms were read as, the treatments they name and the nearest
-    // words to what found nothing go to the error stream: the results stay one
-    // point a line.
+    // words to what found nothing go to the error stream, each as shown: the
+    // results stay one point a line.
     for (const QString& note : search::notesOf(result))
         err << note << u'\n';
     for (const search::Hit& hit : result.hits) {
         const search::Match& m = hit.shown();
         const QString field = platform::toQString(records::columnName(m.column));
-        out << QStringList{shown(hit.point->name()), hit.point->code(),
-                           shown(hit.point->text(records::Column::Meridian)),
-                           shown(field) + u'：' + shown(hit.point->text(m.column))}
+        out << QStringList{printable(shown(hit.point->name())), printable(hit.point->code()),
+                           printable(shown(hit.point->text(records::Column::Meridian))),
+                           shown(field) + u'：' + printable(shown(hit.point->text(m.column)))}
                    .join(u'\t')
             << u'\n';
     }
@@ -244,7 +349,8 @@ int showPoint(const QString& typed, QTextStream& out, QTextStream& err)
     for (Column c : {Column::Name, Column::Pinyin, Column::Code, Column::Meridian, Column::Location,
                      Column::Indications, Column::Technique, Column::Category, Column::Notes})
         out << shown(platform::toQString(records::columnName(c))) << QStringLiteral(": ")
-            << (c == Column::Pinyin || c == Column::Code ? p->text(c) : shown(p->text(c))) << u'\n';
+            << printable(c == Column::Pinyin || c == Column::Code ? p->text(c) : shown(p->text(c)))
+            << u'\n';
     return 0;
 }
 
@@ -258,7 +364,7 @@ int writeCards(const QString& file, const QStringList& names, QTextStream& out, 
     const QString path = platform::userPath(file);
     try {
         records::PointIndex::required(); // names the file and what is wrong
-        writePdf(cards(names), path);
+        exporting::writeCardsPdf(names, path);
     } catch (const platform::Error& e) {
         err << shown(e.message()) << u'\n';
         return 1;
@@ -267,49 +373,10 @@ int writeCards(const QString& file, const QStringList& names, QTextStream& out, 
     return 0;
 }
 
-int runCommand(int argc, char* argv[])
+namespace {
+
+int runParsed(QCommandLineParser& parser, const Options& o, QTextStream& out, QTextStream& err)
 {
-    // A PDF or a chart needs fonts and pictures, not a display.
-    bool pdf = false;
-    for (int i = 1; i < argc; ++i)
-        pdf = pdf || std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0 ||
-              std::strcmp(argv[i], "--chart") == 0 || std::strncmp(argv[i], "--chart=", 8) == 0;
-    if (pdf) qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> made =
-        pdf ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication& application = *made;
-    QCoreApplication::setApplicationName(QStringLiteral("mingzhen"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(MZ_VERSION));
-    QTextStream out(stdout), err(stderr);
-    // 简体 or 繁體 as the windows choose it: as the command line says, else as
-    // the desktop's language suggests (zh_TW, zh_HK, zh_MO: 繁體); --help too.
-    const QStringList arguments = QCoreApplication::arguments();
-    try {
-        platform::setScript(startScript(arguments));
-        platform::followScriptInToolkitTexts();
-    } catch (const platform::Error& e) {
-        if (arguments.contains(QStringLiteral("--traditional"))) {
-            err << e.message() << u'\n';
-            return 1;
-        } // else in 简体, as the texts stand
-    }
-    // "--search 头痛 -失眠": the parser would take "-失眠" for options; say how
-    // to write it.
-    bool searching = false;
-    for (const QString& arg : arguments.mid(1)) {
-        if (arg == u"--") break;
-        searching = searching || arg == u"--search";
-        if (searching && arg.size() > 1 && arg[0] == u'-' && arg[1] != u'-' && arg != u"-h" && arg != u"-v") {
-            err << shown(QStringLiteral("“%1”以“-”开头，会被当作选项。要排除某词，把检索词写在 -- 之后，"
-                                        "如：mingzhen --search -- 头痛 -失眠\n"))
-                       .arg(arg);
-            return 2;
-        }
-    }
-    QCommandLineParser parser;
-    const Options o;
-    describe(parser, o);
-    parser.process(application); // --help, --version and bad options end here
     if (int(parser.isSet(o.search)) + int(parser.isSet(o.show)) + int(parser.isSet(o.checkData)) +
             int(parser.isSet(o.pdf)) + int(parser.isSet(o.chart)) >
         1) {
@@ -319,7 +386,7 @@ int runCommand(int argc, char* argv[])
     if (parser.isSet(o.chart) != parser.isSet(o.out) ||
         (!parser.isSet(o.chart) && (parser.isSet(o.labels) || parser.isSet(o.size)))) {
         err << shown(QStringLiteral("--chart 和 --out 要一起用，--labels、--size 只用于 --chart，"
-                                    "如：mingzhen --chart 8 --out 图8.pdf\n"));
+                              "如：mingzhen --chart 8 --out 图8.pdf\n"));
         return 2;
     }
     if (parser.isSet(o.chart))
@@ -336,6 +403,64 @@ int runCommand(int argc, char* argv[])
         return searchPoints(parser.positionalArguments(), out, err);
     }
     parser.showHelp(2);
+}
+
+} // namespace
+
+int runCommand(int argc, char* argv[])
+{
+    // A PDF or a chart needs fonts and pictures, not a display.
+    bool pdf = false;
+    for (int i = 1; i < argc; ++i)
+        pdf = pdf || std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0 ||
+              std::strcmp(argv[i], "--chart") == 0 || std::strncmp(argv[i], "--chart=", 8) == 0;
+    if (pdf) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> made =
+        pdf ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& application = *made;
+    QCoreApplication::setApplicationName(QStringLiteral("mingzhen"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MZ_VERSION));
+    // 简体 or 繁體 as the windows choose it: as the command line says, else as
+    // the locale suggests (zh_TW, zh_HK, zh_MO: 繁體); the messages, the
+    // output and --help alike, Qt's own lines of --help too.
+    const QStringList arguments = QCoreApplication::arguments();
+    try {
+        platform::followScriptInToolkitTexts();
+        platform::setScript(startScript(arguments));
+    } catch (const platform::Error& e) {
+        // Asked for, 繁體 is a promise; only suggested by the locale, the
+        // command goes on in 简体, as the texts stand.
+        if (arguments.contains(QStringLiteral("--traditional"))) {
+            QTextStream(stderr) << e.message() << u'\n';
+            return 1;
+        }
+    }
+    // "--search 头痛 -失眠": the parser would take "-失眠" for options; say how
+    // to write it.
+    bool searching = false;
+    for (const QString& arg : arguments.mid(1)) {
+        if (arg == u"--") break;
+        searching = searching || arg == u"--search";
+        if (searching && arg.size() > 1 && arg[0] == u'-' && arg[1] != u'-' && arg != u"-h" && arg != u"-v") {
+            QTextStream(stderr) << shown(QStringLiteral("“%1”以“-”开头，会被当作选项。要排除某词，把检索词写在 -- "
+                                                        "之后，如：mingzhen --search -- 头痛 -失眠\n"))
+                                       .arg(printable(arg));
+            return 2;
+        }
+    }
+    QCommandLineParser parser;
+    const Options o;
+    describe(parser, o);
+    parser.process(application); // --help, --version and bad options end here
+    // What a command prints is its result: lost output is a failure.
+    platform::StandardOutput standardOutput;
+    QTextStream out(&standardOutput), err(stderr);
+    const int code = runParsed(parser, o, out, err);
+    out.flush();
+    if (standardOutput.error() == 0) return code;
+    err << shown(QStringLiteral("无法写出结果（标准输出）：%1。\n"))
+               .arg(shown(platform::writeFailure(standardOutput.error())));
+    return 1;
 }
 
 } // namespace app
