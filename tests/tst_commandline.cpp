@@ -131,6 +131,46 @@ private slots:
                 QCOMPARE(line.split(u'\t').size(), 4);
     }
 
+    // Without --traditional or --simplified the locale chooses, as it does for
+    // the windows: zh_TW in Taiwan forms, zh_HK and zh_MO in Hong Kong forms,
+    // any other in simplified characters; either option overrides it. The
+    // output, the messages and --help alike.
+    void theCommandLineFollowsTheLocale_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("zh_TW") << "zh_TW.UTF-8" << list({"--show", "合谷"}) << "歸經: 手陽明大腸經\n";
+        QTest::newRow("zh_TW, Taiwan forms") << "zh_TW.UTF-8" << list({"--show", "里内庭"}) << "穴名: 裡內庭\n";
+        QTest::newRow("zh_HK, Hong Kong forms") << "zh_HK.UTF-8" << list({"--show", "里内庭"}) << "穴名: 裏內庭\n";
+        QTest::newRow("zh_MO, Hong Kong forms") << "zh_MO.UTF-8" << list({"--show", "里内庭"}) << "穴名: 裏內庭\n";
+        QTest::newRow("zh_CN") << "zh_CN.UTF-8" << list({"--show", "合谷"}) << "归经: 手阳明大肠经\n";
+        QTest::newRow("C") << "C.UTF-8" << list({"--show", "合谷"}) << "归经: 手阳明大肠经\n";
+        QTest::newRow("zh_TW, --simplified") << "zh_TW.UTF-8" << list({"--simplified", "--show", "合谷"})
+                                             << "归经: 手阳明大肠经\n";
+        QTest::newRow("en_US, --traditional") << "en_US.UTF-8" << list({"--traditional", "--show", "合谷"})
+                                              << "歸經: 手陽明大腸經\n";
+        QTest::newRow("zh_TW, a message") << "zh_TW.UTF-8" << list({"--show", "无此穴"}) << "沒有該穴位的相關資料：无此穴";
+        QTest::newRow("zh_HK, --check-data") << "zh_HK.UTF-8" << list({"--check-data"}) << "0 個缺失或損壞";
+        QTest::newRow("zh_TW, --help") << "zh_TW.UTF-8" << list({"--help"}) << "列出一個穴位的全部資料";
+    }
+    void theCommandLineFollowsTheLocale()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, args);
+        QFETCH(QString, says);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(v));
+        env.insert(QStringLiteral("LANG"), lang);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(MZ_BIN_DIR "/mingzhen"), args);
+        QVERIFY(p.waitForFinished(60000));
+        const QString all = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        QVERIFY2(all.contains(says), qPrintable(all.left(1000)));
+    }
+
     // The search's query forms from the command line: exclusion after "--"
     // (and how to write it when "--" is missing), what a term was read as and
     // the nearest words on the error stream, results on the output; --show
