@@ -86,7 +86,8 @@ struct Options {
         shown(QStringLiteral("穴名"))};
     QCommandLineOption traditional{
         QStringLiteral("traditional"),
-        shown(QStringLiteral("以繁体字显示（台湾字形；香港、澳门地区用香港字形）；也用于窗口。"))};
+        shown(QStringLiteral("以繁体字显示（台湾字形；香港、澳门地区用香港字形）；也用于窗口。"
+                             "两个选项都不用时按系统语言：zh_TW、zh_HK、zh_MO 显示繁体，其余显示简体。"))};
     QCommandLineOption simplified{QStringLiteral("simplified"), shown(QStringLiteral("以简体字显示；也用于窗口。"))};
     QCommandLineOption pdf{
         QStringLiteral("pdf"),

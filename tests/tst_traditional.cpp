@@ -6,6 +6,7 @@
 #include "meridians/catalogue.h"
 #include "meridians/pageview.h"
 #include "platform/datadir.h"
+#include "platform/help.h"
 #include "platform/shown.h"
 #include "platform/text.h"
 #include "practice/practiceview.h"
@@ -206,7 +207,7 @@ private slots:
     // The traps of a conversion that goes character by character or misses a
     // phrase, each where it shows: a search row, the search's status line, a
     // practice prompt and verdict, a printout, the command line (in a zh_TW or
-    // zh_HK locale) and a message made at run time. The right form in each
+    // zh_HK locale), the help and a message made at run time. The right form in each
     // script, never the wrong one.
     void everyDisplayPathShowsTheRightForms_data()
     {
@@ -236,6 +237,10 @@ private slots:
         QTest::newRow("command line: 髮際") << "command" << "--search 发际" << "前髮際" << "前髮際" << "發際";
         QTest::newRow("command line: a treatment") << "command" << "--search 泄泻" << "慢性泄瀉：神闕、天樞、足三里"
                                                    << "慢性泄瀉：神闕、天樞、足三里" << "洩瀉|足三裡|足三裏";
+        QTest::newRow("help: 足三里's 里") << "help" << "" << "足三里的“里”不作“裡面”講" << "足三里的“里”不作“裏面”講"
+                                         << "足三裡的|足三裏的";
+        QTest::newRow("help: 头痛 beside 頭痛") << "help" << "" << "檢索“头痛”與“頭痛”結果相同"
+                                               << "檢索“头痛”與“頭痛”結果相同" << "“頭痛”與“頭痛”";
         QTest::newRow("message: 唯讀, 只讀") << "message" << "数据表 xwsjk.DB 是只读的，字段“穴名”不能赋值"
                                              << "是唯讀的" << "是只讀的" << "隻讀";
     }
@@ -277,6 +282,11 @@ private slots:
                 p.start(QStringLiteral(MZ_BIN_DIR "/mingzhen"), input.split(u' '));
                 QVERIFY(p.waitForFinished(60000));
                 text = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+            } else if (path == u"help") {
+                platform::help::setFile(QStringLiteral("qmhelp.hlp"));
+                platform::help::command(platform::help::Contents);
+                text = platform::help::viewer()->toPlainText();
+                platform::help::command(platform::help::Quit);
             } else {
                 text = platform::shown(input);
             }
