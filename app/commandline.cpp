@@ -73,12 +73,14 @@ constexpr std::string_view kToolkitOptions[] = {"platform",
 struct Options {
     QCommandLineOption search{
         QStringLiteral("search"),
-        shown(QStringLiteral("按穴名、拼音、代码、经名、特定穴或病证检索，如 --search 头痛 失眠；"
-                       "每行一个穴位（穴名、代码、归经、匹配的文字，以制表符分隔），"
-                       "最相关的在前：检索词是病证时先列其主穴、再列配穴，病证的治法写在标准错误输出；"
-                       "检索词可连写（头痛失眠），可用拼音（toutong）、同音字（便密）、英文病名（headache）、"
-                       "旧式代码（DU20）或标准穴名（水沟）；"
-                       "要排除某词，把检索词写在 -- 之后，如 --search -- 头痛 -失眠；找不到时退出码为 1；检索词合计最多 1000 个字。"))};
+        shown(QStringLiteral(
+            "按穴名、拼音、代码、经名、特定穴或病证检索，如 --search 头痛 失眠；"
+            "每行一个穴位（穴名、代码、归经、匹配的文字，以制表符分隔），"
+            "最相关的在前：检索词是病证时先列其主穴、再列配穴，病证的治法写在标准错误输出；"
+            "检索词可连写（头痛失眠），可用拼音（toutong）、同音字（便密）、英文病名（headache）、"
+            "旧式代码（DU20）或标准穴名（水沟）；"
+            "要排除某词，把检索词写在 -- 之后，如 --search -- 头痛 -失眠；找不到时退出码为 1；检索词合计最多 "
+            "1000 个字。"))};
     QCommandLineOption show{
         QStringLiteral("show"),
         shown(QStringLiteral(
@@ -88,40 +90,46 @@ struct Options {
         QStringLiteral("traditional"),
         shown(QStringLiteral("以繁体字显示（台湾字形；香港、澳门地区用香港字形）；也用于窗口。"
                              "两个选项都不用时按系统语言：zh_TW、zh_HK、zh_MO 显示繁体，其余显示简体。"))};
-    QCommandLineOption simplified{QStringLiteral("simplified"), shown(QStringLiteral("以简体字显示；也用于窗口。"))};
+    QCommandLineOption simplified{QStringLiteral("simplified"),
+                                  shown(QStringLiteral("以简体字显示；也用于窗口。"))};
     QCommandLineOption pdf{
         QStringLiteral("pdf"),
-        shown(QStringLiteral("把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料（每栏至多 1500 "
-                       "字）和标出该穴的图，"
-                       "如 --pdf 卡片.pdf 合谷 足三里；相对路径以当前目录为准；"
-                       "只写普通文件（不写设备、管道或文件夹）；有不存在的穴位或写不完整时"
-                       "（磁盘已满、文件过大、没有权限）不留下文件，说明原因，退出码为 1。")),
+        shown(QStringLiteral(
+            "把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料（每栏至多 1500 "
+            "字）和标出该穴的图，"
+            "如 --pdf 卡片.pdf 合谷 足三里；相对路径以当前目录为准；"
+            "只写普通文件（不写设备、管道或文件夹）；有不存在的穴位或写不完整时"
+            "（磁盘已满、文件过大、没有权限）不留下文件，说明原因，退出码为 1。")),
         shown(QStringLiteral("文件"))};
     // The wall charts: --chart 8 --out 图8.pdf
-    QCommandLineOption chart{QStringLiteral("chart"),
-                             shown(QStringLiteral("把一幅挂图写成文件：图的序号或图名（如 8、下肢前面部），或一条经脉"
-                                            "（如 手太阴肺经、LU，其穴位所在的各图依循行次序并排）；需要 --out。")),
-                             shown(QStringLiteral("图或经脉"))};
+    QCommandLineOption chart{
+        QStringLiteral("chart"),
+        shown(QStringLiteral("把一幅挂图写成文件：图的序号或图名（如 8、下肢前面部），或一条经脉"
+                             "（如 手太阴肺经、LU，其穴位所在的各图依循行次序并排）；需要 --out。")),
+        shown(QStringLiteral("图或经脉"))};
     QCommandLineOption out{QStringLiteral("out"),
                            shown(QStringLiteral("--chart 写入的文件，按结尾写成 .pdf（矢量）、.svg 或 .png；"
-                                          "相对路径从当前目录算起。图或经脉不存在、尺寸不对或无法写入时"
-                                          "不写文件，退出码为 1。")),
+                                                "相对路径从当前目录算起。图或经脉不存在、尺寸不对或无法写入时"
+                                                "不写文件，退出码为 1。")),
                            shown(QStringLiteral("文件"))};
-    QCommandLineOption labels{QStringLiteral("labels"),
-                              shown(QStringLiteral("--chart 图上穴位旁标什么：name（穴名，默认）、code（代码）、"
-                                             "both（穴名和代码）或 none（不标）。")),
-                              QStringLiteral("name|code|both|none")};
-    QCommandLineOption size{QStringLiteral("size"),
-                            shown(QStringLiteral("--chart 的尺寸：A4（默认）、A3，或“宽x高”像素，如 2480x3508。")),
-                            shown(QStringLiteral("A4|A3|宽x高"))};
+    QCommandLineOption labels{
+        QStringLiteral("labels"),
+        shown(QStringLiteral("--chart 图上穴位旁标什么：name（穴名，默认）、code（代码）、"
+                             "both（穴名和代码）或 none（不标）。")),
+        QStringLiteral("name|code|both|none")};
+    QCommandLineOption size{
+        QStringLiteral("size"),
+        shown(QStringLiteral("--chart 的尺寸：A4（默认）、A3，或“宽x高”像素，如 2480x3508。")),
+        shown(QStringLiteral("A4|A3|宽x高"))};
     QCommandLineOption checkData{QStringLiteral("check-data"),
                                  shown(QStringLiteral("校验全部数据文件（大小与 SHA-256），逐个列出状态；"
-                                                "有文件缺失或损坏时退出码为 1。"))};
+                                                      "有文件缺失或损坏时退出码为 1。"))};
 };
 
 void describe(QCommandLineParser& parser, const Options& o)
 {
-    parser.setApplicationDescription(shown(QStringLiteral("明针图录：针灸穴位参考。不带选项时打开程序窗口。")));
+    parser.setApplicationDescription(
+        shown(QStringLiteral("明针图录：针灸穴位参考。不带选项时打开程序窗口。")));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(o.search);
@@ -259,7 +267,8 @@ DisplayGuard::~DisplayGuard()
 int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
 {
     if (dataDir.isEmpty()) {
-        err << shown(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）。请重新安装本程序。\n"))
+        err << shown(QStringLiteral(
+                         "找不到程序的数据目录（应在 %1 旁的 share/mingzhen）。请重新安装本程序。\n"))
                    .arg(QCoreApplication::applicationDirPath());
         return 1;
     }
@@ -350,8 +359,7 @@ int showPoint(const QString& typed, QTextStream& out, QTextStream& err)
     for (Column c : {Column::Name, Column::Pinyin, Column::Code, Column::Meridian, Column::Location,
                      Column::Indications, Column::Technique, Column::Category, Column::Notes})
         out << shown(platform::toQString(records::columnName(c))) << QStringLiteral(": ")
-            << printable(c == Column::Pinyin || c == Column::Code ? p->text(c) : shown(p->text(c)))
-            << u'\n';
+            << printable(c == Column::Pinyin || c == Column::Code ? p->text(c) : shown(p->text(c))) << u'\n';
     return 0;
 }
 
@@ -370,7 +378,9 @@ int writeCards(const QString& file, const QStringList& names, QTextStream& out, 
         err << shown(e.message()) << u'\n';
         return 1;
     }
-    out << shown(QStringLiteral("已写入 %1（%2个穴位）。\n")).arg(QDir::toNativeSeparators(path)).arg(names.size());
+    out << shown(QStringLiteral("已写入 %1（%2个穴位）。\n"))
+               .arg(QDir::toNativeSeparators(path))
+               .arg(names.size());
     return 0;
 }
 
@@ -387,7 +397,7 @@ int runParsed(QCommandLineParser& parser, const Options& o, QTextStream& out, QT
     if (parser.isSet(o.chart) != parser.isSet(o.out) ||
         (!parser.isSet(o.chart) && (parser.isSet(o.labels) || parser.isSet(o.size)))) {
         err << shown(QStringLiteral("--chart 和 --out 要一起用，--labels、--size 只用于 --chart，"
-                              "如：mingzhen --chart 8 --out 图8.pdf\n"));
+                                    "如：mingzhen --chart 8 --out 图8.pdf\n"));
         return 2;
     }
     if (parser.isSet(o.chart))
@@ -443,8 +453,9 @@ int runCommand(int argc, char* argv[])
         if (arg == u"--") break;
         searching = searching || arg == u"--search";
         if (searching && arg.size() > 1 && arg[0] == u'-' && arg[1] != u'-' && arg != u"-h" && arg != u"-v") {
-            QTextStream(stderr) << shown(QStringLiteral("“%1”以“-”开头，会被当作选项。要排除某词，把检索词写在 -- "
-                                                        "之后，如：mingzhen --search -- 头痛 -失眠\n"))
+            QTextStream(stderr) << shown(QStringLiteral(
+                                             "“%1”以“-”开头，会被当作选项。要排除某词，把检索词写在 -- "
+                                             "之后，如：mingzhen --search -- 头痛 -失眠\n"))
                                        .arg(printable(arg));
             return 2;
         }

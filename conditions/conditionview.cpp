@@ -264,8 +264,8 @@ void ConditionView::applyFilter(const QString& text)
             const bool match =
                 typed.isEmpty() || std::any_of(keys.begin(), keys.end(), [&](const QString& k) {
                     return std::any_of(wanted.begin(), wanted.end(), [&](const QString& w) {
-                        return !w.isEmpty() &&
-                               (isLatin(w) ? k.startsWith(w) || k.contains(w) : platform::folded(k).contains(w));
+                        return !w.isEmpty() && (isLatin(w) ? k.startsWith(w) || k.contains(w)
+                                                           : platform::folded(k).contains(w));
                     });
                 });
             item->setHidden(!match);

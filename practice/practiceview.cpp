@@ -512,7 +512,8 @@ void PracticeView::fillScopeValues()
     case ScopeKind::Figure:
         for (const atlas::AtlasFigure& f : atlas::kAtlasFigureTable)
             scopeBox_->addItem(
-                shown(QStringLiteral("图%1 %2")).arg(f.number).arg(shown(platform::toQString(f.caption))), f.number);
+                shown(QStringLiteral("图%1 %2")).arg(f.number).arg(shown(platform::toQString(f.caption))),
+                f.number);
         break;
     case ScopeKind::Category:
         for (int i = 0; i < int(std::size(kCategories)); ++i)
@@ -836,8 +837,9 @@ void PracticeView::next()
                        .arg(right + int(missed.size()))
                        .arg(right)
                        .arg(missed.size()) +
-                   (missed.isEmpty() ? shown(QStringLiteral("全部答对。"))
-                                     : shown(QStringLiteral("要复习：%1。")).arg(names.join(QStringLiteral("、"))));
+                   (missed.isEmpty()
+                        ? shown(QStringLiteral("全部答对。"))
+                        : shown(QStringLiteral("要复习：%1。")).arg(names.join(QStringLiteral("、"))));
         };
         tabs_->setCurrentWidget(progress_);
     }

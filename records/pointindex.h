@@ -26,7 +26,7 @@ public:
         QString toneless;                                 // zusanli
         QString initials;                                 // zsl
         QString codeKey;                                  // st36, exhn1
-        QString folded;                                   // the name as matching compares it (platform::folded)
+        QString folded;                                   // the name as matching compares it
         int order = 0;                                    // standard order of the code, for ties
 
         const QString& text(Column c) const { return columns[static_cast<size_t>(c)]; }

@@ -889,9 +889,9 @@ QStringList notesOf(const Result& result, bool treatments)
         for (const conditions::Condition* c : result.conditions)
             notes << treatmentLine(*c);
     for (const auto& [term, nearest] : result.suggestions)
-        notes << (nearest.isEmpty()
-                      ? shown(QStringLiteral("“%1”没有找到。")).arg(shown(term))
-                      : shown(QStringLiteral("“%1”没有找到。您是不是要找：%2？")).arg(shown(term), words(nearest)));
+        notes << (nearest.isEmpty() ? shown(QStringLiteral("“%1”没有找到。")).arg(shown(term))
+                                    : shown(QStringLiteral("“%1”没有找到。您是不是要找：%2？"))
+                                          .arg(shown(term), words(nearest)));
     return notes;
 }
 

@@ -251,7 +251,8 @@ RowLines rowLines(const Hit& hit)
         out.start = int(label.size()) + m.start;
     } else {
         // The forms keep the places of the characters; else the cut is converted.
-        const QString cut = whole.size() == text.size() ? whole.mid(m.start - kBefore) : shown(text.mid(m.start - kBefore));
+        const QString cut =
+            whole.size() == text.size() ? whole.mid(m.start - kBefore) : shown(text.mid(m.start - kBefore));
         out.second = label + QStringLiteral("…") + cut;
         out.start = int(label.size()) + 1 + kBefore;
     }

@@ -141,16 +141,20 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("says");
         QTest::newRow("zh_TW") << "zh_TW.UTF-8" << list({"--show", "合谷"}) << "歸經: 手陽明大腸經\n";
-        QTest::newRow("zh_TW, Taiwan forms") << "zh_TW.UTF-8" << list({"--show", "里内庭"}) << "穴名: 裡內庭\n";
-        QTest::newRow("zh_HK, Hong Kong forms") << "zh_HK.UTF-8" << list({"--show", "里内庭"}) << "穴名: 裏內庭\n";
-        QTest::newRow("zh_MO, Hong Kong forms") << "zh_MO.UTF-8" << list({"--show", "里内庭"}) << "穴名: 裏內庭\n";
+        QTest::newRow("zh_TW, Taiwan forms")
+            << "zh_TW.UTF-8" << list({"--show", "里内庭"}) << "穴名: 裡內庭\n";
+        QTest::newRow("zh_HK, Hong Kong forms")
+            << "zh_HK.UTF-8" << list({"--show", "里内庭"}) << "穴名: 裏內庭\n";
+        QTest::newRow("zh_MO, Hong Kong forms")
+            << "zh_MO.UTF-8" << list({"--show", "里内庭"}) << "穴名: 裏內庭\n";
         QTest::newRow("zh_CN") << "zh_CN.UTF-8" << list({"--show", "合谷"}) << "归经: 手阳明大肠经\n";
         QTest::newRow("C") << "C.UTF-8" << list({"--show", "合谷"}) << "归经: 手阳明大肠经\n";
-        QTest::newRow("zh_TW, --simplified") << "zh_TW.UTF-8" << list({"--simplified", "--show", "合谷"})
-                                             << "归经: 手阳明大肠经\n";
-        QTest::newRow("en_US, --traditional") << "en_US.UTF-8" << list({"--traditional", "--show", "合谷"})
-                                              << "歸經: 手陽明大腸經\n";
-        QTest::newRow("zh_TW, a message") << "zh_TW.UTF-8" << list({"--show", "无此穴"}) << "沒有該穴位的相關資料：无此穴";
+        QTest::newRow("zh_TW, --simplified")
+            << "zh_TW.UTF-8" << list({"--simplified", "--show", "合谷"}) << "归经: 手阳明大肠经\n";
+        QTest::newRow("en_US, --traditional")
+            << "en_US.UTF-8" << list({"--traditional", "--show", "合谷"}) << "歸經: 手陽明大腸經\n";
+        QTest::newRow("zh_TW, a message")
+            << "zh_TW.UTF-8" << list({"--show", "无此穴"}) << "沒有該穴位的相關資料：无此穴";
         QTest::newRow("zh_HK, --check-data") << "zh_HK.UTF-8" << list({"--check-data"}) << "0 個缺失或損壞";
         QTest::newRow("zh_TW, --help") << "zh_TW.UTF-8" << list({"--help"}) << "列出一個穴位的全部資料";
     }
@@ -161,7 +165,8 @@ private slots:
         QFETCH(QString, says);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        for (const char* v :
+             {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(v));
         env.insert(QStringLiteral("LANG"), lang);
         p.setProcessEnvironment(env);

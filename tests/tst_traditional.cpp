@@ -216,33 +216,111 @@ private slots:
         QTest::addColumn<QString>("taiwan");   // what the text holds in Taiwan forms
         QTest::addColumn<QString>("hongKong"); // and in Hong Kong forms
         QTest::addColumn<QString>("wrong");    // forms it never holds, separated by "|"
-        QTest::newRow("row: 髮際") << "row" << "发际" << "前髮際" << "前髮際" << "發際";
-        QTest::newRow("row: 繫帶") << "row" << "上唇系带" << "上唇繫帶" << "上唇繫帶" << "系帶";
-        QTest::newRow("row: 臟躁") << "row" << "脏躁" << "臟躁" << "臟躁" << "髒躁";
-        QTest::newRow("row: 完穀") << "row" << "完谷不化" << "完穀不化" << "完穀不化" << "完谷";
-        QTest::newRow("row: 附註") << "row" << "著称" << "附註：" << "附註：" << "附注";
-        QTest::newRow("status: 泄瀉") << "status" << "泄泻" << "泄瀉" << "泄瀉" << "洩瀉";
-        QTest::newRow("status: 咽乾") << "status" << "咽干" << "咽乾" << "咽乾" << "咽幹";
-        QTest::newRow("status: 口乾") << "status" << "口干" << "口乾" << "口乾" << "口幹";
-        QTest::newRow("status: 歇斯底里") << "status" << "癔症" << "歇斯底里" << "歇斯底里" << "歇斯底裡|歇斯底裏";
-        QTest::newRow("status: 鬧肚子") << "status" << "腹泻" << "鬧肚子" << "鬧肚子" << "闹";
-        QTest::newRow("practice: 足三里") << "practice" << "足三里" << "紅點是足三里" << "紅點是足三里"
+        QTest::newRow("row: 髮際") << "row"
+                                   << "发际"
+                                   << "前髮際"
+                                   << "前髮際"
+                                   << "發際";
+        QTest::newRow("row: 繫帶") << "row"
+                                   << "上唇系带"
+                                   << "上唇繫帶"
+                                   << "上唇繫帶"
+                                   << "系帶";
+        QTest::newRow("row: 臟躁") << "row"
+                                   << "脏躁"
+                                   << "臟躁"
+                                   << "臟躁"
+                                   << "髒躁";
+        QTest::newRow("row: 完穀") << "row"
+                                   << "完谷不化"
+                                   << "完穀不化"
+                                   << "完穀不化"
+                                   << "完谷";
+        QTest::newRow("row: 附註") << "row"
+                                   << "著称"
+                                   << "附註："
+                                   << "附註："
+                                   << "附注";
+        QTest::newRow("status: 泄瀉") << "status"
+                                      << "泄泻"
+                                      << "泄瀉"
+                                      << "泄瀉"
+                                      << "洩瀉";
+        QTest::newRow("status: 咽乾") << "status"
+                                      << "咽干"
+                                      << "咽乾"
+                                      << "咽乾"
+                                      << "咽幹";
+        QTest::newRow("status: 口乾") << "status"
+                                      << "口干"
+                                      << "口乾"
+                                      << "口乾"
+                                      << "口幹";
+        QTest::newRow("status: 歇斯底里") << "status"
+                                          << "癔症"
+                                          << "歇斯底里"
+                                          << "歇斯底里"
+                                          << "歇斯底裡|歇斯底裏";
+        QTest::newRow("status: 鬧肚子") << "status"
+                                        << "腹泻"
+                                        << "鬧肚子"
+                                        << "鬧肚子"
+                                        << "闹";
+        QTest::newRow("practice: 足三里") << "practice"
+                                          << "足三里"
+                                          << "紅點是足三里"
+                                          << "紅點是足三里"
                                           << "足三裡|足三裏";
-        QTest::newRow("practice: 後谿") << "practice" << "后溪" << "請在圖上點出：後谿" << "請在圖上點出：後谿"
+        QTest::newRow("practice: 後谿") << "practice"
+                                        << "后溪"
+                                        << "請在圖上點出：後谿"
+                                        << "請在圖上點出：後谿"
                                         << "後溪";
-        QTest::newRow("printout: 放鬆") << "printout" << "哑门" << "放鬆" << "放鬆" << "放松";
-        QTest::newRow("printout: 分鐘") << "printout" << "至阴" << "分鐘" << "分鐘" << "分鍾";
-        QTest::newRow("command line: 捲趾") << "command" << "--show 涌泉" << "屈足捲趾" << "屈足捲趾" << "卷趾";
-        QTest::newRow("command line: 附註") << "command" << "--show 合谷" << "附註: " << "附註: " << "附注";
-        QTest::newRow("command line: 髮際") << "command" << "--search 发际" << "前髮際" << "前髮際" << "發際";
-        QTest::newRow("command line: a treatment") << "command" << "--search 泄泻" << "慢性泄瀉：神闕、天樞、足三里"
-                                                   << "慢性泄瀉：神闕、天樞、足三里" << "洩瀉|足三裡|足三裏";
-        QTest::newRow("help: 足三里's 里") << "help" << "" << "足三里的“里”不作“裡面”講" << "足三里的“里”不作“裏面”講"
-                                         << "足三裡的|足三裏的";
-        QTest::newRow("help: 头痛 beside 頭痛") << "help" << "" << "檢索“头痛”與“頭痛”結果相同"
-                                               << "檢索“头痛”與“頭痛”結果相同" << "“頭痛”與“頭痛”";
-        QTest::newRow("message: 唯讀, 只讀") << "message" << "数据表 xwsjk.DB 是只读的，字段“穴名”不能赋值"
-                                             << "是唯讀的" << "是只讀的" << "隻讀";
+        QTest::newRow("printout: 放鬆") << "printout"
+                                        << "哑门"
+                                        << "放鬆"
+                                        << "放鬆"
+                                        << "放松";
+        QTest::newRow("printout: 分鐘") << "printout"
+                                        << "至阴"
+                                        << "分鐘"
+                                        << "分鐘"
+                                        << "分鍾";
+        QTest::newRow("command line: 捲趾") << "command"
+                                            << "--show 涌泉"
+                                            << "屈足捲趾"
+                                            << "屈足捲趾"
+                                            << "卷趾";
+        QTest::newRow("command line: 附註") << "command"
+                                            << "--show 合谷"
+                                            << "附註: "
+                                            << "附註: "
+                                            << "附注";
+        QTest::newRow("command line: 髮際") << "command"
+                                            << "--search 发际"
+                                            << "前髮際"
+                                            << "前髮際"
+                                            << "發際";
+        QTest::newRow("command line: a treatment") << "command"
+                                                   << "--search 泄泻"
+                                                   << "慢性泄瀉：神闕、天樞、足三里"
+                                                   << "慢性泄瀉：神闕、天樞、足三里"
+                                                   << "洩瀉|足三裡|足三裏";
+        QTest::newRow("help: 足三里's 里") << "help"
+                                           << ""
+                                           << "足三里的“里”不作“裡面”講"
+                                           << "足三里的“里”不作“裏面”講"
+                                           << "足三裡的|足三裏的";
+        QTest::newRow("help: 头痛 beside 頭痛") << "help"
+                                                << ""
+                                                << "檢索“头痛”與“頭痛”結果相同"
+                                                << "檢索“头痛”與“頭痛”結果相同"
+                                                << "“頭痛”與“頭痛”";
+        QTest::newRow("message: 唯讀, 只讀") << "message"
+                                             << "数据表 xwsjk.DB 是只读的，字段“穴名”不能赋值"
+                                             << "是唯讀的"
+                                             << "是只讀的"
+                                             << "隻讀";
     }
     void everyDisplayPathShowsTheRightForms()
     {
@@ -305,19 +383,32 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("point");
         QTest::addColumn<bool>("name");
-        QTest::newRow("灵台, simplified") << "灵台" << "灵台" << true;
-        QTest::newRow("靈臺") << "靈臺" << "灵台" << true;
-        QTest::newRow("口眼喎斜") << "口眼喎斜" << "合谷" << false;
-        QTest::newRow("口眼㖞斜") << "口眼㖞斜" << "合谷" << false;
-        QTest::newRow("著称") << "著称" << "膏肓" << false;
-        QTest::newRow("着称") << "着称" << "膏肓" << false;
-        QTest::newRow("沖陽, a variant") << "沖陽" << "冲阳" << true;
-        QTest::newRow("衝陽") << "衝陽" << "冲阳" << true;
-        QTest::newRow("後谿, reviewed") << "後谿" << "后溪" << true;
-        QTest::newRow("後溪, converted") << "後溪" << "后溪" << true;
-        QTest::newRow("裡內庭") << "裡內庭" << "里内庭" << true;
-        QTest::newRow("裏內庭") << "裏內庭" << "里内庭" << true;
-        QTest::newRow("懸鍾, a variant") << "懸鍾" << "悬钟" << true;
+        QTest::newRow("灵台, simplified") << "灵台"
+                                          << "灵台" << true;
+        QTest::newRow("靈臺") << "靈臺"
+                              << "灵台" << true;
+        QTest::newRow("口眼喎斜") << "口眼喎斜"
+                                  << "合谷" << false;
+        QTest::newRow("口眼㖞斜") << "口眼㖞斜"
+                                  << "合谷" << false;
+        QTest::newRow("著称") << "著称"
+                              << "膏肓" << false;
+        QTest::newRow("着称") << "着称"
+                              << "膏肓" << false;
+        QTest::newRow("沖陽, a variant") << "沖陽"
+                                         << "冲阳" << true;
+        QTest::newRow("衝陽") << "衝陽"
+                              << "冲阳" << true;
+        QTest::newRow("後谿, reviewed") << "後谿"
+                                        << "后溪" << true;
+        QTest::newRow("後溪, converted") << "後溪"
+                                         << "后溪" << true;
+        QTest::newRow("裡內庭") << "裡內庭"
+                                << "里内庭" << true;
+        QTest::newRow("裏內庭") << "裏內庭"
+                                << "里内庭" << true;
+        QTest::newRow("懸鍾, a variant") << "懸鍾"
+                                         << "悬钟" << true;
     }
     void inputInAnyFormFindsItsPoint()
     {

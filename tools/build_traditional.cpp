@@ -167,7 +167,8 @@ Dictionaries dictionaries(const QSet<QString>& characters)
         const opencc::ConverterPtr converter = config.NewFromFile("s2tw.json");
         const auto segmentation =
             std::dynamic_pointer_cast<opencc::MaxMatchSegmentation>(converter->GetSegmentation());
-        if (!segmentation) throw tools::SourceError(QStringLiteral("s2tw.json: no maximum-match segmentation"));
+        if (!segmentation)
+            throw tools::SourceError(QStringLiteral("s2tw.json: no maximum-match segmentation"));
         for (const auto& entry : *segmentation->GetDict()->GetLexicon())
             out.phrases.push_back(QString::fromStdString(entry->Key()));
         const opencc::DictPtr dict = converter->GetConversionChain()->GetConversions().front()->GetDict();
@@ -229,8 +230,9 @@ int main(int argc, char* argv[])
     qsizetype words = args.indexOf(QStringLiteral("--words"));
     if (words < 0) words = args.size();
     if (args.size() < 3 || points != 3 || texts < points || code < texts || words < code) {
-        std::fprintf(stderr, "usage: build-traditional OUTPUT.tsv phrases.tsv variants.tsv --points SOURCE.tsv... "
-                             "--texts FILE... --code FILE... [--words FILE...]\n");
+        std::fprintf(stderr,
+                     "usage: build-traditional OUTPUT.tsv phrases.tsv variants.tsv --points SOURCE.tsv... "
+                     "--texts FILE... --code FILE... [--words FILE...]\n");
         return 2;
     }
     try {
@@ -274,8 +276,10 @@ int main(int argc, char* argv[])
                 const QStringList group = view.toString().split(u'\t');
                 for (const QString& c : group)
                     if (charactersOf(c).size() != 1 || !isChinese(c[0]))
-                        throw tools::SourceError(
-                            QStringLiteral("%1:%2: “%3” is not one Chinese character").arg(args[2]).arg(lineNo).arg(c));
+                        throw tools::SourceError(QStringLiteral("%1:%2: “%3” is not one Chinese character")
+                                                     .arg(args[2])
+                                                     .arg(lineNo)
+                                                     .arg(c));
                 if (group.size() < 2)
                     throw tools::SourceError(
                         QStringLiteral("%1:%2: a group of one character").arg(args[2]).arg(lineNo));
@@ -372,7 +376,8 @@ int main(int argc, char* argv[])
         QMap<QString, Forms> conversion; // phrase or character -> its forms
         for (const QString& phrase : opencc.phrases) {
             const QStringList parts = charactersOf(phrase);
-            if (std::all_of(parts.begin(), parts.end(), [&](const QString& c) { return characters.contains(c); }))
+            if (std::all_of(parts.begin(), parts.end(),
+                            [&](const QString& c) { return characters.contains(c); }))
                 conversion.insert(phrase, {taiwan(phrase), hongKong(phrase)});
         }
         for (const QString& c : characters) {
@@ -418,14 +423,16 @@ int main(int argc, char* argv[])
             if (const QString w = formOf.value(classes.root(c)); w != c && w.size() == 1 && c.size() == 1)
                 folds.insert(c, w);
 
-        QString out = QStringLiteral("# 简繁对照表：由构建从程序中的文字和穴名生成，请勿手改。\n"
-                                     "# s 整段文字（简体、臺灣、香港）  f 输入匹配时视为同一字（字、归并成的字）。\n");
+        QString out =
+            QStringLiteral("# 简繁对照表：由构建从程序中的文字和穴名生成，请勿手改。\n"
+                           "# s 整段文字（简体、臺灣、香港）  f 输入匹配时视为同一字（字、归并成的字）。\n");
         QString outTexts = QStringLiteral("# 简繁对照表（穴位各栏、经络走向、帮助、病证配穴、检索用词）："
                                           "由构建生成，请勿手改。\n"
                                           "# 字段：类别（s）、简体、臺灣、香港。\n");
-        QString outPhrases = QStringLiteral("# 运行时拼成的文字按词转换所用的词表：由构建从 phrases.tsv 和 OpenCC "
-                                            "生成，请勿手改。\n"
-                                            "# o 审定词语（优先）  p OpenCC 的词和单字；字段：类别、简体、臺灣、香港。\n");
+        QString outPhrases =
+            QStringLiteral("# 运行时拼成的文字按词转换所用的词表：由构建从 phrases.tsv 和 OpenCC "
+                           "生成，请勿手改。\n"
+                           "# o 审定词语（优先）  p OpenCC 的词和单字；字段：类别、简体、臺灣、香港。\n");
         auto line = [&](QString& to, QChar kind, const QString& a, const QString& b, const QString& c) {
             QString written = kind + u'\t' + escaped(a) + u'\t' + escaped(b);
             if (!c.isNull()) written += u'\t' + escaped(c);
@@ -456,16 +463,18 @@ int main(int argc, char* argv[])
             QString file = args[0];
             return file.insert(file.lastIndexOf(u'.'), suffix);
         };
-        for (const auto& [path, content] : {std::pair{args[0], out}, std::pair{beside(QStringLiteral("-texts")), outTexts},
-                                            std::pair{beside(QStringLiteral("-phrases")), outPhrases}}) {
+        for (const auto& [path, content] :
+             {std::pair{args[0], out}, std::pair{beside(QStringLiteral("-texts")), outTexts},
+              std::pair{beside(QStringLiteral("-phrases")), outPhrases}}) {
             QSaveFile file(path);
             const QByteArray bytes = content.toUtf8();
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
                 throw tools::SourceError(QStringLiteral("%1: cannot write").arg(path));
         }
-        std::printf("%s: %lld strings, %lld folds; %lld texts; %lld phrases and characters\n", qPrintable(args[0]),
-                    static_cast<long long>(strings.size()), static_cast<long long>(folds.size()),
-                    static_cast<long long>(dataTexts.size()), static_cast<long long>(conversion.size()));
+        std::printf("%s: %lld strings, %lld folds; %lld texts; %lld phrases and characters\n",
+                    qPrintable(args[0]), static_cast<long long>(strings.size()),
+                    static_cast<long long>(folds.size()), static_cast<long long>(dataTexts.size()),
+                    static_cast<long long>(conversion.size()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "build-traditional: %s\n", e.what());
         return 1;
