@@ -32,6 +32,12 @@ records::DetailPanel* panelOf(QWidget* view)
     return nullptr;
 }
 
+bool hasPanel(QWidget* view)
+{
+    return qobject_cast<records::TForm2*>(view) || qobject_cast<meridians::MeridianPageView*>(view) ||
+           qobject_cast<atlas::TForm18*>(view);
+}
+
 // Item names differ between views: N and a number per item (e.g. N29 for "休息").
 struct MenuNumbers {
     int nameQuery, meridians, firstPage, atlas, course, help, index, about, rest;
@@ -172,13 +178,17 @@ void Navigator::attachMenu(QMainWindow* view, const std::function<void(QMenu*)>&
         }
         // The fields take no focus: their card is copied from here, and the
         // focus stays where it is.
-        if (records::DetailPanel* panel = panelOf(view)) {
+        // The panel is asked for when used: a meridian page makes its contents
+        // when first shown, not when its menu is made.
+        if (hasPanel(view)) {
             print->addSeparator();
             QAction* copy = action("CopyCardItem", "复制穴位资料", nullptr);
-            QObject::connect(copy, &QAction::triggered, view, [panel] {
-                if (const QString card = panel->card(); !card.isEmpty()) QGuiApplication::clipboard()->setText(card);
+            QObject::connect(copy, &QAction::triggered, view, [view] {
+                if (const QString card = panelOf(view)->card(); !card.isEmpty())
+                    QGuiApplication::clipboard()->setText(card);
             });
-            QObject::connect(print, &QMenu::aboutToShow, copy, [copy, panel] { copy->setEnabled(!panel->shownPoint().isEmpty()); });
+            QObject::connect(print, &QMenu::aboutToShow, copy,
+                             [copy, view] { copy->setEnabled(!panelOf(view)->shownPoint().isEmpty()); });
         }
     }
     QMenu* help = submenu(n.help, u"帮助");
