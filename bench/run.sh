@@ -3,9 +3,11 @@
 # built the same way, instructions per Enter lookup, and the wall charts' open,
 # redraw, pan, zoom and layout. Needs a built tree
 # (bash scripts/start.sh or scripts/check.sh) and valgrind.
+# `bench/run.sh build/bin charts` measures the wall charts only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/bin}
+part=${2:-all}
 runs=${RUNS:-20}
 export QT_QPA_PLATFORM=offscreen
 for p in time valgrind; do
@@ -27,18 +29,22 @@ measure() { # program -> "median-ms peak-KiB"
   printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')" "$rss"
 }
 
+if [ "$part" = all ]; then
 read -r empty_ms empty_kb < <(measure "$bin/bench-empty-app")
 read -r app_ms app_kb < <(measure "$bin/bench-startup")
 echo "start-up to idle (median of $runs): program ${app_ms} ms, empty Qt program ${empty_ms} ms, ratio $(awk -v a="$app_ms" -v b="$empty_ms" 'BEGIN {printf "%.2f", a / b}')"
 echo "peak RSS: program ${app_kb} KiB, empty Qt program ${empty_kb} KiB, ratio $(awk -v a="$app_kb" -v b="$empty_kb" 'BEGIN {printf "%.2f", a / b}')"
 
+fi
+
 if command -v valgrind >/dev/null; then
   out=$(mktemp -d)
+  ir() { callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}'; }
+  if [ "$part" = all ]; then
   for n in 100 200; do
     valgrind --tool=callgrind --callgrind-out-file="$out/cg.$n" \
       --toggle-collect='records::TForm2::Edit6KeyPress(QChar)' "$bin/bench-lookup" "$n" >/dev/null 2>&1
   done
-  ir() { callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}'; }
   a=$(ir "$out/cg.100"); b=$(ir "$out/cg.200")
   echo "instructions per Enter lookup (found and not found, mixed): $(( (b - a) / 100 ))"
   for n in 100 200; do
@@ -69,6 +75,7 @@ if command -v valgrind >/dev/null; then
   done
   echo "instructions per keystroke in the search view (query read against the vocabulary and the treatments, 406 points searched, list, figures, treatment and status updated): $(( ($(ir "$out/se.240") - $(ir "$out/se.120")) / 120 ))"
   echo "instructions to paint the visible result rows after it: $(( ($(ir "$out/sp.240") - $(ir "$out/sp.120")) / 120 ))"
+  fi
   # The wall charts, at 2560 x 1600 unless said.
   chart() { # mode rounds-a rounds-b function -> instructions per round
     for n in "$2" "$3"; do
@@ -83,7 +90,9 @@ if command -v valgrind >/dev/null; then
   echo "instructions to open the chart window the first time (1920 x 1080, figure 2 drawn): $(ir "$out/ch.open")"
   echo "instructions per redraw of a 2560 x 1600 chart, every layer, nothing kept: $(chart redraw 2 4 'redrawAll(charts::ChartCanvas&, charts::ChartStyle const&)')"
   echo "instructions per pan step (16 px, at 200 %): $(chart pan 40 80 'panStep(charts::ChartCanvas&, QPointF)')"
-  echo "instructions per zoom step and the frame after it (the old tiles scaled): $(chart zoom 8 16 'zoomStep(charts::ChartCanvas&, int)'), at 1920 x 1080: $(chart zoom 8 16 'zoomStep(charts::ChartCanvas&, int)' 1920x1080)"
+  step='zoomStep(charts::ChartCanvas&, int)'
+  echo "instructions per zoom step and the frame after it, in and out over zooms shown before (their tiles kept): $(chart zoom 8 16 "$step"), at 1920 x 1080: $(chart zoom 8 16 "$step" 1920x1080)"
+  echo "instructions per zoom step to a zoom not shown before (the old tiles scaled in; names placed with its first tiles): in $(chart first 2 4 "$step"), out $(chart firstout 2 4 "$step")"
   valgrind --tool=callgrind --callgrind-out-file="$out/ch.sharpen" --toggle-collect='sharpen()' \
     "$bin/bench-charts" zoom 8 >"$out/ch.sharpen.txt" 2>/dev/null
   events=$(awk '/events to sharpen/ {print $1}' "$out/ch.sharpen.txt")

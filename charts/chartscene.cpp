@@ -48,6 +48,13 @@ Arrangement arrange(int count, QSizeF room, double band, double top)
 
 } // namespace
 
+// What a scene's names need to be placed: the problem, and the mirror of each
+// dot that has one ((panel, dot of the figure) -> the mirror in the scene).
+struct NamesToPlace {
+    LayoutProblem problem;
+    std::map<std::pair<int, int>, int> mirrorOf;
+};
+
 QFont labelFont(int pixels)
 {
     QFont f;
@@ -104,8 +111,9 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
     // The boxes of names, measured once for the session: a zoom lays the same
     // names out again.
     static QHash<std::pair<QString, QString>, QSizeF> measured;
+    const QString fontKey = scene.font.key(), smallFontKey = scene.smallFont.key();
     auto boxOf = [&](const QFontMetricsF& m, const QString& text) {
-        const auto key = std::make_pair((&m == &metrics ? scene.font : scene.smallFont).key(), text);
+        const auto key = std::make_pair(&m == &metrics ? fontKey : smallFontKey, text);
         if (const auto it = measured.constFind(key); it != measured.cend()) return *it;
         const QSizeF box(std::ceil(m.horizontalAdvance(text)) + 4, std::ceil(m.height()) + 1);
         if (measured.size() < 20000) measured.insert(key, box);
@@ -359,9 +367,24 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
                 numbers / 2 + 2, size_t(r.panel), smallMetrics);
     }
 
-    const std::vector<PlacedLabel> placed = layOutLabels(problem);
     scene.room = options.viewport;
     scene.bounds = problem.area;
+    auto names = std::make_shared<NamesToPlace>();
+    names->problem = std::move(problem);
+    names->mirrorOf = std::move(mirrorOf);
+    scene.unplaced = std::move(names);
+    if (!options.namesLater) nameScene(scene);
+    return scene;
+}
+
+void nameScene(Scene& scene)
+{
+    if (!scene.unplaced) return;
+    const std::shared_ptr<const NamesToPlace> names = std::move(scene.unplaced);
+    scene.unplaced.reset();
+    const LayoutProblem& problem = names->problem;
+    const auto& mirrorOf = names->mirrorOf;
+    const std::vector<PlacedLabel> placed = layOutLabels(problem);
     for (size_t i = 0; i < placed.size(); ++i) {
         Scene::Label& l = scene.labels[i];
         l.rect = placed[i].rect;
@@ -378,7 +401,6 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
             scene.dots[size_t(m->second)].label = int(i);
         }
     }
-    return scene;
 }
 
 Scene buildFittingScene(const std::vector<PanelSource>& panels, const Focus& focus, SceneOptions options)
