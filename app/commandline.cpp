@@ -5,6 +5,7 @@
 #include "platform/datadir.h"
 #include "platform/error.h"
 #include "platform/manifest.h"
+#include "platform/output.h"
 #include "platform/script.h"
 #include "platform/text.h"
 #include "records/pointindex.h"
@@ -18,9 +19,12 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -72,7 +76,7 @@ struct Options {
                        "最相关的在前：检索词是病证时先列其主穴、再列配穴，病证的治法写在标准错误输出；"
                        "检索词可连写（头痛失眠），可用拼音（toutong）、同音字（便密）、英文病名（headache）、"
                        "旧式代码（DU20）或标准穴名（水沟）；"
-                       "要排除某词，把检索词写在 -- 之后，如 --search -- 头痛 -失眠；找不到时退出码为 1。")};
+                       "要排除某词，把检索词写在 -- 之后，如 --search -- 头痛 -失眠；找不到时退出码为 1；检索词合计最多 1000 个字。")};
     QCommandLineOption show{
         QStringLiteral("show"),
         QStringLiteral(
@@ -87,7 +91,8 @@ struct Options {
         QStringLiteral("把后面列出的穴位写成 PDF 文件，每穴一页：穴名、拼音、代码、六栏资料（每栏至多 1500 "
                        "字）和标出该穴的图，"
                        "如 --pdf 卡片.pdf 合谷 足三里；相对路径以当前目录为准；"
-                       "有不存在的穴位时不写文件，退出码为 1。"),
+                       "只写普通文件（不写设备、管道或文件夹）；有不存在的穴位或写不完整时"
+                       "（磁盘已满、文件过大、没有权限）不留下文件，说明原因，退出码为 1。"),
         QStringLiteral("文件")};
     // The wall charts: --chart 8 --out 图8.pdf
     QCommandLineOption chart{QStringLiteral("chart"),
@@ -131,6 +136,19 @@ void describe(QCommandLineParser& parser, const Options& o)
                                  QStringLiteral("[检索词或穴名...]"));
 }
 
+// A text as a terminal may show it: control characters (escape sequences
+// among them) as U+FFFD.
+QString printable(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+    return text;
+}
+
+// The length of a query: a few words (the longest group of synonyms holds 26);
+// a megabyte of them would take gigabytes to rank.
+constexpr qsizetype kQueryCap = 1000;
+
 } // namespace
 
 bool isCommand(int argc, char* argv[])
@@ -156,10 +174,89 @@ bool isCommand(int argc, char* argv[])
     return false;
 }
 
+bool displayAvailable(int argc, char* argv[])
+{
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with("--")) arg.remove_prefix(1);
+        for (const std::string_view name : {std::string_view("-platform"), std::string_view("-display")}) {
+            std::string_view value;
+            if (arg == name && i + 1 < argc)
+                value = argv[i + 1];
+            else if (arg.starts_with(name) && arg.substr(name.size()).starts_with('='))
+                value = arg.substr(name.size() + 1);
+            else
+                continue;
+            if (name == "-platform")
+                platform = QByteArray(value.data(), qsizetype(value.size()));
+            else
+                display = display || !value.empty();
+        }
+    }
+    // Platforms that draw without a desktop: offscreen, vnc, linuxfb, eglfs …
+    for (const QByteArray& choice : platform.split(';')) {
+        const QByteArray name = choice.split(':').constFirst().trimmed();
+        if (!name.isEmpty() && name != "xcb" && !name.startsWith("wayland")) return true;
+    }
+    return display;
+}
+
+int noDisplay()
+{
+    std::fputs(
+        QStringLiteral("需要图形界面：找不到可用的显示（没有设置 DISPLAY 或 WAYLAND_DISPLAY，或连接不上）。"
+                       "请在图形桌面中启动本程序；不开窗口时可用 --search、--show、--pdf 和 --check-data，"
+                       "详见 mingzhen --help。\n")
+            .toUtf8()
+            .constData(),
+        stderr);
+    return 1;
+}
+
+namespace {
+
+struct Held {
+    QtMsgType type;
+    QByteArray category, text;
+};
+QtMessageHandler previousHandler = nullptr;
+std::vector<Held>* held = nullptr;
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        // The toolkit found no platform to run on: our words, and no abort.
+        noDisplay();
+        std::_Exit(1);
+    }
+    held->push_back({type, QByteArray(context.category), text.toUtf8()});
+}
+
+} // namespace
+
+DisplayGuard::DisplayGuard()
+{
+    held = new std::vector<Held>;
+    previousHandler = qInstallMessageHandler(holdMessage);
+}
+
+DisplayGuard::~DisplayGuard()
+{
+    qInstallMessageHandler(previousHandler);
+    for (const Held& h : *held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, h.category.constData());
+        qt_message_output(h.type, context, QString::fromUtf8(h.text));
+    }
+    delete held;
+    held = nullptr;
+}
+
 int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
 {
     if (dataDir.isEmpty()) {
-        err << QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）。\n")
+        err << QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）。请重新安装本程序。\n")
                    .arg(QCoreApplication::applicationDirPath());
         return 1;
     }
@@ -180,11 +277,19 @@ int checkData(const QString& dataDir, QTextStream& out, QTextStream& err)
                .arg(dataDir)
                .arg(entries.size())
                .arg(damaged);
-    return damaged == 0 ? 0 : 1;
+    if (damaged == 0) return 0;
+    err << QStringLiteral("请重新安装本程序，换回完好的数据文件。\n");
+    return 1;
 }
 
 int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
 {
+    if (const qsizetype length = terms.join(u' ').size(); length > kQueryCap) {
+        err << QStringLiteral("检索词太长（%1 个字符，最多 %2 个）。请用几个词检索。\n")
+                   .arg(length)
+                   .arg(kQueryCap);
+        return 2;
+    }
     std::shared_ptr<const records::PointIndex> index;
     try {
         index = records::PointIndex::required();
@@ -214,9 +319,9 @@ int searchPoints(const QStringList& terms, QTextStream& out, QTextStream& err)
     for (const search::Hit& hit : result.hits) {
         const search::Match& m = hit.shown();
         const QString field = platform::toQString(records::columnName(m.column));
-        out << QStringList{shown(hit.point->name()), hit.point->code(),
-                           shown(hit.point->text(records::Column::Meridian)),
-                           shown(field) + u'：' + shown(hit.point->text(m.column))}
+        out << QStringList{printable(shown(hit.point->name())), printable(hit.point->code()),
+                           printable(shown(hit.point->text(records::Column::Meridian))),
+                           shown(field) + u'：' + printable(shown(hit.point->text(m.column)))}
                    .join(u'\t')
             << u'\n';
     }
@@ -243,7 +348,8 @@ int showPoint(const QString& typed, QTextStream& out, QTextStream& err)
     for (Column c : {Column::Name, Column::Pinyin, Column::Code, Column::Meridian, Column::Location,
                      Column::Indications, Column::Technique, Column::Category, Column::Notes})
         out << platform::shown(platform::toQString(records::columnName(c))) << QStringLiteral(": ")
-            << (c == Column::Pinyin || c == Column::Code ? p->text(c) : platform::shown(p->text(c))) << u'\n';
+            << printable(c == Column::Pinyin || c == Column::Code ? p->text(c) : platform::shown(p->text(c)))
+            << u'\n';
     return 0;
 }
 
@@ -257,7 +363,7 @@ int writeCards(const QString& file, const QStringList& names, QTextStream& out, 
     const QString path = platform::userPath(file);
     try {
         records::PointIndex::required(); // names the file and what is wrong
-        writePdf(cards(names), path);
+        exporting::writeCardsPdf(names, path);
     } catch (const platform::Error& e) {
         err << e.message() << u'\n';
         return 1;
@@ -266,39 +372,10 @@ int writeCards(const QString& file, const QStringList& names, QTextStream& out, 
     return 0;
 }
 
-int runCommand(int argc, char* argv[])
+namespace {
+
+int runParsed(QCommandLineParser& parser, const Options& o, QTextStream& out, QTextStream& err)
 {
-    // "--search 头痛 -失眠": the parser would take "-失眠" for options; say how
-    // to write it.
-    bool searching = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--") break;
-        searching = searching || arg == "--search";
-        if (searching && arg.size() > 1 && arg[0] == '-' && arg[1] != '-' && arg != "-h" && arg != "-v") {
-            QTextStream(stderr) << QStringLiteral(
-                                       "“%1”以“-”开头，会被当作选项。要排除某词，把检索词写在 -- 之后，"
-                                       "如：mingzhen --search -- 头痛 -失眠\n")
-                                       .arg(QString::fromLocal8Bit(argv[i]));
-            return 2;
-        }
-    }
-    // A PDF or a chart needs fonts and pictures, not a display.
-    bool pdf = false;
-    for (int i = 1; i < argc; ++i)
-        pdf = pdf || std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0 ||
-              std::strcmp(argv[i], "--chart") == 0 || std::strncmp(argv[i], "--chart=", 8) == 0;
-    if (pdf) qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> made =
-        pdf ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication& application = *made;
-    QCoreApplication::setApplicationName(QStringLiteral("mingzhen"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(MZ_VERSION));
-    QCommandLineParser parser;
-    const Options o;
-    describe(parser, o);
-    parser.process(application); // --help, --version and bad options end here
-    QTextStream out(stdout), err(stderr);
     if (parser.isSet(o.traditional) || parser.isSet(o.simplified)) {
         try {
             platform::setScript(parser.isSet(o.simplified) ? platform::Script::Simplified
@@ -336,6 +413,51 @@ int runCommand(int argc, char* argv[])
         return searchPoints(parser.positionalArguments(), out, err);
     }
     parser.showHelp(2);
+}
+
+} // namespace
+
+int runCommand(int argc, char* argv[])
+{
+    // "--search 头痛 -失眠": the parser would take "-失眠" for options; say how
+    // to write it.
+    bool searching = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") break;
+        searching = searching || arg == "--search";
+        if (searching && arg.size() > 1 && arg[0] == '-' && arg[1] != '-' && arg != "-h" && arg != "-v") {
+            QTextStream(stderr) << QStringLiteral(
+                                       "“%1”以“-”开头，会被当作选项。要排除某词，把检索词写在 -- 之后，"
+                                       "如：mingzhen --search -- 头痛 -失眠\n")
+                                       .arg(QString::fromLocal8Bit(argv[i]));
+            return 2;
+        }
+    }
+    // A PDF or a chart needs fonts and pictures, not a display.
+    bool pdf = false;
+    for (int i = 1; i < argc; ++i)
+        pdf = pdf || std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0 ||
+              std::strcmp(argv[i], "--chart") == 0 || std::strncmp(argv[i], "--chart=", 8) == 0;
+    if (pdf) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> made =
+        pdf ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& application = *made;
+    QCoreApplication::setApplicationName(QStringLiteral("mingzhen"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MZ_VERSION));
+    QCommandLineParser parser;
+    const Options o;
+    describe(parser, o);
+    parser.process(application); // --help, --version and bad options end here
+    // What a command prints is its result: lost output is a failure.
+    platform::StandardOutput standardOutput;
+    QTextStream out(&standardOutput), err(stderr);
+    const int code = runParsed(parser, o, out, err);
+    out.flush();
+    if (standardOutput.error() == 0) return code;
+    err << QStringLiteral("无法写出结果（标准输出）：%1。\n")
+               .arg(platform::writeFailure(standardOutput.error()));
+    return 1;
 }
 
 } // namespace app

@@ -17,6 +17,25 @@ bool isCommand(int argc, char* argv[]);
 // 0 when all went well, 1 when the command found a fault, 2 on bad usage.
 int runCommand(int argc, char* argv[]);
 
+// Whether the windows can have a display: a platform is named (QT_QPA_PLATFORM
+// or -platform) that needs none, or DISPLAY or WAYLAND_DISPLAY names one.
+bool displayAvailable(int argc, char* argv[]);
+// Says that the program needs a display and what works without one; returns
+// the exit code, 1.
+int noDisplay();
+
+// While it lives, around the construction of the application object: should
+// the toolkit fail to reach the display after all and give up, the program
+// says noDisplay()'s message and ends with 1, instead of aborting. What the
+// toolkit says meanwhile is held back, and passed on once it is over.
+class DisplayGuard {
+public:
+    DisplayGuard();
+    ~DisplayGuard();
+    DisplayGuard(const DisplayGuard&) = delete;
+    DisplayGuard& operator=(const DisplayGuard&) = delete;
+};
+
 // `mingzhen --check-data`: every file of the data directory against the
 // manifest, full hashes included; one line per file to `out`, a summary last.
 // 0 when every file is intact, 1 otherwise.

@@ -1,8 +1,10 @@
 #include "mainwindow.h"
 
 #include "platform/errorreport.h"
+#include "platform/picture.h"
 #include "platform/shown.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,6 +21,12 @@ QPixmap emblem()
 {
     static const bool registered = (initEmblemResource(), true);
     Q_UNUSED(registered);
+    // At one device pixel per pixel from the bitmap, several times quicker to
+    // read; denser screens take the PNG, whose detailed sources Qt picks by name.
+    if (qApp->devicePixelRatio() <= 1.0) {
+        static const QImage one = platform::readBuiltInPicture(QStringLiteral(":/emblem/taiji.bmp"));
+        return QPixmap::fromImage(one);
+    }
     return QPixmap(QStringLiteral(":/emblem/taiji.png"));
 }
 

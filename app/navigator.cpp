@@ -54,7 +54,7 @@ MenuNumbers numbersOf(const QString& view)
 
 QString itemName(int number)
 {
-    return QStringLiteral("N%1").arg(number);
+    return u'N' + QString::number(number);
 }
 
 } // namespace

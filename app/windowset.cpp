@@ -14,6 +14,7 @@
 #include "platform/help.h"
 #include "platform/manifest.h"
 #include "platform/shown.h"
+#include "platform/theme.h"
 #include "records/nameview.h"
 #include "practice/practiceview.h"
 #include "search/searchview.h"
@@ -62,12 +63,13 @@ void WindowSet::create()
     add(std::move(main));
     add(asView(std::make_unique<records::TForm2>(), navigator_));
     for (const meridians::MeridianPage& page : meridians::kMeridianCatalogue)
-        add(asView(std::make_unique<meridians::MeridianPageView>(page), navigator_));
+        add(asView(std::make_unique<meridians::MeridianPageView>(page, platform::Contents::OnFirstShow),
+                   navigator_));
     auto atlasView = std::make_unique<atlas::TForm18>();
     atlas::TForm18* atlas = atlasView.get();
     add(asView(std::move(atlasView), navigator_, [atlas](QMenu* menu) { atlas->buildFigureMenu(menu); }));
     platform::showWindow(atlas); // open behind the main window from the start
-    add(asView(std::make_unique<course::TForm19>(), navigator_));
+    add(asView(std::make_unique<course::TForm19>(platform::Contents::OnFirstShow), navigator_));
     add(std::make_unique<TAboutBox>());
 
     // Windows beyond the set, made when first asked for, so start-up does not
@@ -140,6 +142,7 @@ platform::Script startScript(const QStringList& arguments)
 void prepare()
 {
     platform::installFontSubstitutions();
+    platform::keepStandardIcons();
     // Tooltips show pinyin ("足三里 zúsānlǐ ST36"): Latin from a face that has
     // the tone marks.
     QToolTip::setFont(platform::mixedFont(QToolTip::font()));
@@ -156,8 +159,9 @@ void prepare()
     platform::startDirectory();
     const QString data = platform::dataDirectory();
     if (data.isEmpty() || !QDir::setCurrent(data))
-        throw platform::Error(QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）")
-                                  .arg(QCoreApplication::applicationDirPath()));
+        throw platform::Error(
+            QStringLiteral("找不到程序的数据目录（应在 %1 旁的 share/mingzhen）。请重新安装本程序。")
+                .arg(QCoreApplication::applicationDirPath()));
     // 简体 or 繁體: as the command line says, else as the desktop's language
     // suggests; Qt's own dialogs speak the same.
     platform::followScriptInToolkitTexts();
@@ -177,7 +181,8 @@ int run()
     try {
         prepare();
         if (const QStringList files = platform::damagedDataFiles(platform::dataDirectory()); !files.isEmpty())
-            damaged = QStringLiteral("以下数据文件缺失或已损坏，用到它们的功能将无法使用：\n") + files.join(u'\n');
+            damaged = QStringLiteral("以下数据文件缺失或已损坏，用到它们的功能将无法使用：\n") +
+                      files.join(u'\n') + QStringLiteral("\n请重新安装本程序，换回完好的数据文件。");
         windows.create();
     } catch (const std::exception& e) {
         // The error that ends start-up is its one message; damaged files found

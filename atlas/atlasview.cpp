@@ -71,7 +71,7 @@ QImage builtInFigure()
 {
     static const bool registered = (initBuiltInFigure(), true);
     Q_UNUSED(registered);
-    return QImage(QStringLiteral(":/atlas/qm00011.bmp"));
+    return platform::readBuiltInPicture(QStringLiteral(":/atlas/qm00011.bmp"));
 }
 
 TForm18::TForm18() : platform::Form(QStringLiteral("TForm18")), panel_(buildPanel(*this))
@@ -79,7 +79,6 @@ TForm18::TForm18() : platform::Form(QStringLiteral("TForm18")), panel_(buildPane
     Image1 = new platform::Picture(client());
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(-1, -8, kFigureWidth, kFigureHeight);
-    Image1->setImage(builtInFigure());
     Image1->setMouseTracking(true);
     Image1->installEventFilter(this);
     // Ctrl + wheel and Ctrl + "=" / "-" / "0" zoom the figure; what the pointer
@@ -101,6 +100,8 @@ TForm18::TForm18() : platform::Form(QStringLiteral("TForm18")), panel_(buildPane
     new records::PointCompletion(Edit1, [this] { platform::guarded([this] { Edit1KeyPress(QChar(13)); }); });
 
     platform::guarded([this] { FormCreate(); });
+    // The built-in picture shows only when figure 1 could not be loaded.
+    if (Image1->image().isNull()) Image1->setImage(builtInFigure());
 }
 
 void TForm18::FormCreate()

@@ -1,46 +1,38 @@
 #!/usr/bin/env bash
-# Start-up time and peak memory of the program against an empty Qt program
-# built the same way, instructions per Enter lookup, and the wall charts' open,
-# redraw, pan, zoom and layout. Needs a built tree
-# (bash scripts/start.sh or scripts/check.sh) and valgrind.
+# Start-up of the program against two yardsticks built the same way: an empty
+# Qt program and a Qt program that shows one full-screen label in the title
+# face. Wall time, processor time and peak memory from alternating runs;
+# instructions to idle from callgrind, which the machine's load does not move.
+# Then instructions per event, and the wall charts' open, redraw, pan, zoom
+# and layout. Needs a built tree (bash scripts/start.sh or
+# scripts/check.sh) and valgrind.
 # `bench/run.sh build/bin charts` measures the wall charts only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/bin}
 part=${2:-all}
-runs=${RUNS:-20}
+runs=${RUNS:-21}
 export QT_QPA_PLATFORM=offscreen
-for p in time valgrind; do
+for p in valgrind; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null
 done
 
-measure() { # program -> "median-ms peak-KiB"
-  local times=() rss=0 stats
-  stats=$(mktemp)
-  for _ in $(seq "$runs"); do
-    local t0=$EPOCHREALTIME
-    /usr/bin/time -o "$stats" -f '%M' "$1" >/dev/null 2>&1
-    local t1=$EPOCHREALTIME
-    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f", (b - a) * 1000}')")
-    rss=$(awk -v r="$rss" '{print ($1 > r) ? $1 : r}' "$stats")
-  done
-  rm -f "$stats"
-  printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')" "$rss"
-}
-
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 if [ "$part" = all ]; then
-read -r empty_ms empty_kb < <(measure "$bin/bench-empty-app")
-read -r app_ms app_kb < <(measure "$bin/bench-startup")
-echo "start-up to idle (median of $runs): program ${app_ms} ms, empty Qt program ${empty_ms} ms, ratio $(awk -v a="$app_ms" -v b="$empty_ms" 'BEGIN {printf "%.2f", a / b}')"
-echo "peak RSS: program ${app_kb} KiB, empty Qt program ${empty_kb} KiB, ratio $(awk -v a="$app_kb" -v b="$empty_kb" 'BEGIN {printf "%.2f", a / b}')"
-
+  "$bin/bench-runs" "$runs" "$bin/bench-startup" "$bin/bench-one-label" "$bin/bench-empty-app"
 fi
 
 if command -v valgrind >/dev/null; then
   out=$(mktemp -d)
   ir() { callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}'; }
   if [ "$part" = all ]; then
+  for p in startup one-label empty-app; do
+    valgrind --tool=callgrind --callgrind-out-file="$out/start.$p" "$bin/bench-$p" >/dev/null 2>&1
+  done
+  a=$(ir "$out/start.startup"); o=$(ir "$out/start.one-label"); e=$(ir "$out/start.empty-app")
+  echo "instructions to idle: program $(( a / 1000000 )) M, one-label program $(( o / 1000000 )) M," \
+    "empty program $(( e / 1000000 )) M; ratios $(awk -v a="$a" -v o="$o" -v e="$e" 'BEGIN {printf "%.2f and %.2f", a / o, a / e}')"
   for n in 100 200; do
     valgrind --tool=callgrind --callgrind-out-file="$out/cg.$n" \
       --toggle-collect='records::TForm2::Edit6KeyPress(QChar)' "$bin/bench-lookup" "$n" >/dev/null 2>&1

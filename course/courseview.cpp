@@ -21,10 +21,10 @@ QImage builtInCoursePicture()
 {
     static const bool registered = (initBuiltInCoursePicture(), true);
     Q_UNUSED(registered);
-    return QImage(QStringLiteral(":/course/qmf001a.bmp"));
+    return platform::readBuiltInPicture(QStringLiteral(":/course/qmf001a.bmp"));
 }
 
-TForm19::TForm19()
+TForm19::TForm19(platform::Contents contents)
     : platform::Form(QStringLiteral("TForm19")),
       Table1(QStringLiteral("jlzx"), QStringLiteral("jlzxxj.db"), QStringLiteral("Xh"))
 {
@@ -34,7 +34,7 @@ TForm19::TForm19()
     Image1 = new platform::Picture(client());
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(7, 0, 402, 521);
-    Image1->setImage(builtInCoursePicture());
+    if (contents == platform::Contents::Now) Image1->setImage(builtInCoursePicture());
 
     label(QStringLiteral("Label1"), QStringLiteral("经脉走向："), 473, 104,
           platform::pixelFont(platform::kCaptionFace, 21, true), QColor(0, 255, 0));
@@ -43,8 +43,8 @@ TForm19::TForm19()
 
     ComboBox1 = new QComboBox(client());
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    // Typing into it needs its text box, made at once or on first showing.
+    if (contents == platform::Contents::Now) makeComboEditable();
     ComboBox1->setGeometry(552, 41, 118, 24);
     for (const CourseEntry& e : kCourseCatalogue)
         platform::addShownItem(ComboBox1, platform::toQString(e.caption));
@@ -69,6 +69,20 @@ TForm19::TForm19()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, [this] { platform::guarded([this] { Timer1Timer(); }); });
+}
+
+void TForm19::setVisible(bool visible)
+{
+    if (visible && Image1->image().isNull()) Image1->setImage(builtInCoursePicture());
+    if (visible && !ComboBox1->isEditable()) makeComboEditable();
+    platform::Form::setVisible(visible);
+}
+
+void TForm19::makeComboEditable()
+{
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    if (ComboBox1->currentIndex() < 0) ComboBox1->setEditText(QString());
 }
 
 void TForm19::ComboBox1Click()

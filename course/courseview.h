@@ -18,7 +18,11 @@ namespace course {
 class TForm19 : public platform::Form {
     Q_OBJECT
 public:
-    TForm19();
+    // Its built-in picture is decoded, and its list given a text box, at once,
+    // or (OnFirstShow) when the view is first shown (the picture only if no
+    // channel was chosen before).
+    explicit TForm19(platform::Contents contents = platform::Contents::Now);
+    void setVisible(bool visible) override;
 
     // The choice of a channel from the list.
     void ComboBox1Click();
@@ -39,6 +43,7 @@ public:
     const CourseRow& lastRow() const { return row_; }
 
 private:
+    void makeComboEditable();
     void setCourseText(const QString& text);
     QString courseText_; // as read, in simplified characters
     // The tick's reading and drawing of the current row.

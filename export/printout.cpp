@@ -5,6 +5,7 @@
 #include "platform/datadir.h"
 #include "platform/error.h"
 #include "platform/form.h"
+#include "platform/output.h"
 #include "platform/picture.h"
 #include "platform/script.h"
 #include "platform/text.h"
@@ -17,7 +18,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -49,7 +49,8 @@ QImage figureImage(int figure, int* scale)
         QDir(platform::dataDirectory())
             .filePath(platform::toQString(atlas::kAtlasFigureTable[size_t(figure - 1)].file));
     const QSize size(atlas::kFigureWidth, atlas::kFigureHeight);
-    QImage detail = platform::readPictureDetail(file, size);
+    // A detailed source that is there and unsound is said, not printed around.
+    QImage detail = platform::readPictureDetail(file, size, platform::IfUnsound::Raise);
     *scale = detail.isNull() ? 1 : platform::Picture::kDetail;
     return detail.isNull() ? platform::readPicture(file, size) : detail;
 }
@@ -100,18 +101,25 @@ QImage markedFigure(int figure, const std::vector<QPoint>& centres)
     painter.setBrush(QColor(255, 0, 0));
     // The atlas's red disc: the square from (x - 4, y - 4) to (x + 4, y + 4).
     for (QPoint c : centres)
-        painter.drawEllipse(QRectF((c.x() - 4) * scale, (c.y() - 4) * scale, 8 * scale, 8 * scale));
+        painter.drawEllipse(QRectF((c.x() - 4.0) * scale, (c.y() - 4.0) * scale, 8 * scale, 8 * scale));
     return image;
+}
+
+void checkNames(const QStringList& names)
+{
+    QStringList unknown;
+    for (const QString& typed : names)
+        if (!pointNamed(typed))
+            unknown << u'“' + typed + u'”' + (typed.isEmpty() ? QStringLiteral("（空的穴名）") : QString());
+    if (!unknown.isEmpty())
+        throw platform::Error(QStringLiteral("没有这些穴位：%1。请检查穴名，或用 mingzhen --search 查找。")
+                                  .arg(unknown.join(u'、')));
 }
 
 Printout cards(const QStringList& names, bool figures)
 {
+    checkNames(names);
     Printout out;
-    QStringList unknown;
-    for (const QString& typed : names)
-        if (!pointNamed(typed)) unknown << typed;
-    if (!unknown.isEmpty())
-        throw platform::Error(QStringLiteral("没有这些穴位：%1").arg(unknown.join(u'、')));
     for (qsizetype i = 0; i < names.size(); ++i) {
         const auto* p = pointNamed(names[i]);
         // With figures a point takes a page of its own.
@@ -282,7 +290,11 @@ void keepTogether(QTextDocument& doc)
     }
 }
 
-void render(const Printout& printout, QPagedPaintDevice& device)
+namespace {
+
+// Lays the printout out on the device's pages and draws it with `painter`
+// (active on the device), beginning on a new page unless it is the first thing drawn.
+void drawPages(const Printout& printout, QPagedPaintDevice& device, QPainter& painter, bool first)
 {
     QTextDocument doc;
     QFont font = platform::mixedFont(QApplication::font());
@@ -297,11 +309,10 @@ void render(const Printout& printout, QPagedPaintDevice& device)
     const QSizeF page(device.width(), device.height());
     doc.setPageSize(page);
     keepTogether(doc);
-    QPainter painter(&device);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
     for (int i = 0, pages = doc.pageCount(); i < pages; ++i) {
-        if (i > 0) device.newPage();
+        if (i > 0 || !first) device.newPage();
         painter.save();
         painter.translate(0, -i * page.height());
         context.clip = QRectF(QPointF(0, i * page.height()), page);
@@ -310,26 +321,48 @@ void render(const Printout& printout, QPagedPaintDevice& device)
     }
 }
 
+// A PDF on `device`, A4 with the page's margins, at 300 dots per inch.
+void preparePdf(QPdfWriter& writer, const QString& title)
+{
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("明针图录"));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                                     QPageLayout::Millimeter));
+    writer.setResolution(300);
+}
+
+} // namespace
+
+void render(const Printout& printout, QPagedPaintDevice& device)
+{
+    QPainter painter(&device);
+    drawPages(printout, device, painter, true);
+}
+
 void writePdf(const Printout& printout, const QString& file)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw platform::Error(
-            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(file), out.errorString()));
-    {
-        QPdfWriter writer(&out);
-        writer.setTitle(printout.title);
-        writer.setCreator(QStringLiteral("明针图录"));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
-                                         QPageLayout::Millimeter));
-        writer.setResolution(300);
-        render(printout, writer);
-    }
     // Written whole, or the file is left as it was (a failed write leaves none).
-    if (out.error() != QFileDevice::NoError || !out.commit())
-        throw platform::Error(
-            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(file), out.errorString()));
+    platform::writeFile(file, [&](QIODevice& out) {
+        QPdfWriter writer(&out);
+        preparePdf(writer, printout.title);
+        render(printout, writer);
+    });
+}
+
+void writeCardsPdf(const QStringList& names, const QString& file)
+{
+    checkNames(names);
+    platform::writeFile(file, [&](QIODevice& out) {
+        QPdfWriter writer(&out);
+        preparePdf(writer, names.size() == 1 ? shown(pointNamed(names[0])->name())
+                                             : shown(QStringLiteral("穴位卡片")));
+        QPainter painter(&writer);
+        // One point at a time, its figure made, drawn and let go: what is kept
+        // does not grow with the number of points.
+        for (qsizetype i = 0; i < names.size(); ++i)
+            drawPages(cards({names[i]}), writer, painter, i == 0);
+    });
 }
 
 } // namespace exporting

@@ -35,6 +35,9 @@ QString figureCaption(int figure);
 // whatever its detail, and its caption below.
 QString figureHtml(const QString& key, int figure);
 
+// Raises platform::Error naming the points that do not exist, and what to do.
+void checkNames(const QStringList& names);
+
 // One card per point; with figures, each point on a page of its own with its
 // figure and its marks. Raises platform::Error naming the points that do not
 // exist.
@@ -46,9 +49,15 @@ inline constexpr double kMarginMm = 15;
 // Lays the printout out on `device` (A4 unless the device says otherwise),
 // inside the device's margins.
 void render(const Printout& printout, QPagedPaintDevice& device);
-// Writes the printout as a PDF to `file`, whole or not at all: raises
-// platform::Error, leaving no file behind, when it cannot be written.
+// Writes the printout as a PDF to `file`, whole or not at all, and only as a
+// regular file (platform::writeFile): raises platform::Error, leaving no file
+// behind, when it cannot be written.
 void writePdf(const Printout& printout, const QString& file);
+// `--pdf`: the cards of `names` (as cards() makes them, with figures) written
+// as writePdf does, each point made and drawn in turn, so that memory does
+// not grow with their number. Raises platform::Error naming unknown points
+// before anything is written.
+void writeCardsPdf(const QStringList& names, const QString& file);
 
 // Moves page breaks of a paginated document (one with a page size) to lie
 // between its blocks: a heading and what follows it up to the next heading

@@ -1,6 +1,7 @@
 #include "pageview.h"
 
 #include "platform/errorreport.h"
+#include "platform/measured.h"
 #include "platform/shown.h"
 #include "platform/text.h"
 
@@ -40,6 +41,17 @@ std::vector<records::DetailPanel::Row> buildDetail(platform::Form& form, const D
     return rows;
 }
 
+// The face of the page's names as the build chose it; measured here only
+// when the build's choice is missing.
+QFont chosenNameFont(const MeridianPage& page)
+{
+    const int stretch = platform::measuredStretch(platform::toQString(page.view));
+    if (stretch == 0) return nameFont(page);
+    QFont font = platform::pixelFont(platform::kTextFace, page.namePixels);
+    font.setStretch(stretch);
+    return font;
+}
+
 } // namespace
 
 QFont nameFont(const MeridianPage& page)
@@ -67,15 +79,28 @@ QSize nameLabelSize(const MeridianPage& page, const QString& name)
     return page.namePixels == 16 ? QSize(16 * int(name.size()), 20) : QSize(18 * int(name.size()), 24);
 }
 
-MeridianPageView::MeridianPageView(const MeridianPage& page)
-    : platform::Form(platform::toQString(page.view)), page_(page),
-      panel_(buildDetail(*this, *page.detail, int(page.names.size()) + 2))
+MeridianPageView::MeridianPageView(const MeridianPage& page, platform::Contents contents)
+    : platform::Form(platform::toQString(page.view)), page_(page)
 {
+    if (contents == platform::Contents::Now) makeContents();
+}
+
+void MeridianPageView::setVisible(bool visible)
+{
+    if (visible) makeContents();
+    platform::Form::setVisible(visible);
+}
+
+void MeridianPageView::makeContents()
+{
+    if (panel_) return;
+    const MeridianPage& page = page_;
+    panel_.emplace(buildDetail(*this, *page.detail, int(page.names.size()) + 2));
     label(QStringLiteral("Label%1").arg(page.names.size() + 1), platform::toQString(page.title),
           page.titlePosition.x, page.titlePosition.y, platform::pixelFont(platform::kTitleFace, 32, true),
           Qt::blue);
 
-    const QFont font = nameFont(page);
+    const QFont font = chosenNameFont(page);
     for (size_t i = 0; i < page.names.size(); ++i) {
         const QString name = platform::toQString(page.names[i]);
         QLabel* l = label(QStringLiteral("Label%1").arg(i + 1), name, page.columnLefts[i % 10],
@@ -129,7 +154,8 @@ void MeridianPageView::PointNameClick(QLabel* label)
 
 void MeridianPageView::ShowPoint(const QString& name)
 {
-    if (Table1.lookup(name)) panel_.fill(Table1.record());
+    makeContents();
+    if (Table1.lookup(name)) panel_->fill(Table1.record());
 }
 
 } // namespace meridians

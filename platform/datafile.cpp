@@ -10,8 +10,9 @@ namespace platform {
 
 Error dataFileError(const QString& what, const QString& path, const QString& why)
 {
-    return Error(
-        QStringLiteral("无法读取%1“%2”：%3。请重新安装本程序，换回完好的数据文件。").arg(what, path, why));
+    return Error(QStringLiteral("无法读取%1“%2”：%3。请重新安装本程序，换回完好的数据文件；"
+                                "运行 mingzhen --check-data 可查看每个数据文件的状态。")
+                     .arg(what, path, why));
 }
 
 FileKind fileKind(const QString& path)

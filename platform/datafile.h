@@ -9,7 +9,8 @@ namespace platform {
 
 // The one wording of a fault in a data file, wherever it shows (an error box,
 // the help viewer, the terminal): "无法读取<what>“<path>”：<why>。" and what to
-// do about it; `why` names the row and column where they are known.
+// do about it (reinstall; mingzhen --check-data shows every file's state);
+// `why` names the row and column where they are known.
 Error dataFileError(const QString& what, const QString& path, const QString& why);
 
 // What a path names, following symbolic links.

@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "platform/measured.h"
 #include "platform/shown.h"
 #include "platform/theme.h"
 
@@ -83,7 +84,9 @@ QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int 
     l->move(x, y);
     if (fixedSize.isValid())
         l->setFixedSize(fixedSize);
-    else
+    else if (const QSize measured = measuredSize(l->font(), l->text()); measured.isValid())
+        l->resize(measured);  // as the build measured it: no text is laid out at start
+    else if (!text.isEmpty()) // an empty label takes the size of the picture it is given
         l->adjustSize();
     return l;
 }

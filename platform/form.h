@@ -31,8 +31,9 @@ inline const QString kTitleFace = QStringLiteral("华文新魏");
 inline const QString kCaptionFace = QStringLiteral("隶书");
 inline const QString kTextFace = QStringLiteral("MS Sans Serif");
 
-// A plain-text label at (x, y) that neither wraps nor grows: sized to its text,
-// or fixed at `fixedSize`, cutting off what does not fit.
+// A plain-text label at (x, y) that neither wraps nor grows: sized to its text
+// (as the build measured it, see measured.h), or fixed at `fixedSize`, cutting
+// off what does not fit.
 QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, const QFont& font,
                  const QColor& colour = QColor(), QSize fixedSize = QSize());
 
@@ -43,6 +44,11 @@ ValueLabel* addValue(QWidget* parent, const QString& name, int x, int y, QSize s
 
 // A bevel frame, raised or lowered.
 QFrame* addBevel(QWidget* parent, const QString& name, const QRect& geometry, bool raised = true);
+
+// When a view makes its labels and fields: at once, or the first time it is
+// shown (or asked for them), so a window that starts hidden costs little until
+// it is used.
+enum class Contents { Now, OnFirstShow };
 
 // A view: a window with a menu bar whose client area places its controls at
 // fixed pixel positions, on the button-face colour. Views are shown maximised.

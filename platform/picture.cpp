@@ -2,11 +2,13 @@
 
 #include "datafile.h"
 #include "error.h"
+#include "manifest.h"
 
 #include <QBuffer>
 #include <QCache>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -98,6 +100,38 @@ bool bmpComplete(const QByteArray& data)
     }
 }
 
+// The pictures the build writes (24 bits a pixel, uncompressed, the usual
+// 40-byte header), straight into true colour: several times faster than the
+// general decoder. A null image for anything else, which that decoder reads.
+QImage decodePlainBmp(const QByteArray& data)
+{
+    if (data.size() < 54 || !data.startsWith("BM")) return {};
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    if (u32(p + 14) != 40 || u16(p + 26) != 1 || u16(p + 28) != 24 || u32(p + 30) != 0) return {};
+    const qint64 width = s32(p + 18), height = s32(p + 22), rows = qAbs(height), offset = u32(p + 10);
+    if (width <= 0 || width > 32767 || rows == 0 || rows > 32767) return {};
+    const qint64 stride = (width * 3 + 3) & ~qint64(3);
+    if (offset + stride * rows > data.size()) return {};
+    QImage image(int(width), int(rows), QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    for (qint64 y = 0; y < rows; ++y) {
+        const uchar* in = p + offset + stride * (height > 0 ? rows - 1 - y : y); // bottom-up unless negative
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        // Blue, green, red in the file are 0xRRGGBB read as a little-endian word.
+        const qint64 whole =
+            (in + width * 3 < p + data.size()) ? width : width - 1; // a word past the end: no
+        for (qint64 x = 0; x < whole; ++x, in += 3)
+            out[x] = 0xff000000u | (qFromLittleEndian<quint32>(in) & 0xffffffu);
+        for (qint64 x = whole; x < width; ++x, in += 3)
+            out[x] = qRgb(in[2], in[1], in[0]);
+    }
+    if (const qint32 x = s32(p + 38), y = s32(p + 42); x > 0 && y > 0) {
+        image.setDotsPerMeterX(x);
+        image.setDotsPerMeterY(y);
+    }
+    return image;
+}
+
 } // namespace
 
 QImage readPicture(const QString& file, QSize expected)
@@ -108,43 +142,68 @@ QImage readPicture(const QString& file, QSize expected)
                              QStringLiteral("已损坏或不是位图（%1）").arg(why));
     };
     if (!bmpComplete(data)) throw broken(QStringLiteral("像素数据不完整"));
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    // Windows bitmaps only: no other decoder sees the file.
-    QImageReader reader(&buffer, "bmp");
-    reader.setDecideFormatFromContent(false);
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) throw broken(QStringLiteral("无法解码"));
+    QImage image = decodePlainBmp(data);
+    if (image.isNull()) {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        // Windows bitmaps only: no other decoder sees the file.
+        QImageReader reader(&buffer, "bmp");
+        reader.setDecideFormatFromContent(false);
+        if (!reader.read(&image) || image.isNull()) throw broken(QStringLiteral("无法解码"));
+    }
     if (expected.isValid() && image.size() != expected)
         throw broken(QStringLiteral("尺寸为 %1 × %2，应为 %3 × %4")
                          .arg(image.width())
                          .arg(image.height())
                          .arg(expected.width())
                          .arg(expected.height()));
+    // A sound bitmap may still be the wrong one (another figure of the same
+    // size copied over it): the manifest knows.
+    verifyDataFile(file, QStringLiteral("图像文件"), &data);
     // QPainter cannot draw on indexed images; marks and strokes need true colour.
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage readPictureDetail(const QString& file, QSize size)
+QImage readBuiltInPicture(const QString& resource)
+{
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = f.readAll();
+    const QImage plain = decodePlainBmp(data);
+    return plain.isNull() ? QImage::fromData(data).convertToFormat(QImage::Format_RGB32) : plain;
+}
+
+QImage readPictureDetail(const QString& file, QSize size, IfUnsound unsound)
 {
     const QFileInfo info(file);
     const QString path = info.dir().filePath(info.completeBaseName() + QStringLiteral("@%1x.png").arg(Picture::kDetail));
     const QFileInfo detailInfo(path);
-    if (!detailInfo.isFile()) return {};
+    if (!detailInfo.exists()) return {};
     static QCache<QString, QImage> cache(64 << 10); // kilobytes
     const QString key = detailInfo.absoluteFilePath() + u'|' + QString::number(detailInfo.size()) + u'|' +
                         QString::number(detailInfo.lastModified().toMSecsSinceEpoch());
     if (const QImage* kept = cache.object(key)) return *kept;
+    const QString what = QStringLiteral("图片");
     QImage image;
     try {
         QBuffer buffer;
-        buffer.setData(readDataFile(path, kPictureCap, QStringLiteral("图片")));
+        buffer.setData(readDataFile(path, kPictureCap, what));
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "png");
         reader.setDecideFormatFromContent(false);
-        if (!reader.read(&image) || image.size() != size * Picture::kDetail) return {};
+        if (!reader.read(&image)) throw dataFileError(what, path, QStringLiteral("已损坏或不是 PNG 图片"));
+        if (image.size() != size * Picture::kDetail)
+            throw dataFileError(what, path,
+                                QStringLiteral("尺寸为 %1 × %2，应为 %3 × %4")
+                                    .arg(image.width())
+                                    .arg(image.height())
+                                    .arg(size.width() * Picture::kDetail)
+                                    .arg(size.height() * Picture::kDetail));
+        // Never the detail of another figure.
+        verifyDataFile(path, what, &buffer.data());
     } catch (const Error&) {
+        if (unsound == IfUnsound::Raise) throw;
         return {}; // the picture is shown enlarged instead
     }
     image = image.convertToFormat(QImage::Format_RGB32);

@@ -135,14 +135,22 @@ void drawEllipse(QImage& image, int x1, int y1, int x2, int y2, const QColor& pe
                  const QColor& brush);
 
 // The detailed copy of a picture file: "<dir>/<stem>@3x.png", exactly
-// Picture::kDetail times `size`; null when there is none or it is unsound.
+// Picture::kDetail times `size`; null when there is none or it is unsound
+// (or differs from the manifest: the picture is then shown enlarged); with
+// IfUnsound::Raise (print and PDF) an unsound one raises Error instead.
 // Decoded copies are kept, as presses reload the picture each time.
-QImage readPictureDetail(const QString& file, QSize size);
+enum class IfUnsound { Null, Raise };
+QImage readPictureDetail(const QString& file, QSize size, IfUnsound unsound = IfUnsound::Null);
+
+// A picture built into the program (a resource path), in true colour; null
+// when there is none.
+QImage readBuiltInPicture(const QString& resource);
 
 // Reads a Windows bitmap file whole, or raises Error: a file that is not a
 // regular file or is too large, a BMP whose pixel data is shorter than its
 // headers promise (Qt would fill the rest with whatever memory held), one that
-// does not decode, or one not of the `expected` size.
+// does not decode, or one not of the `expected` size; then one that differs
+// from the data folder's manifest (verifyDataFile).
 QImage readPicture(const QString& file, QSize expected = {});
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "datafile.h"
 #include "error.h"
 #include "limits.h"
+#include "manifest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,7 +70,9 @@ std::unique_ptr<Table> read(const QString& name)
 {
     const QString path = QDir(dataDirectory()).filePath(name);
     const QString what = QStringLiteral("繁体对照表");
-    const QString text = QString::fromUtf8(readDataFile(path, kFormsCap, what));
+    const QByteArray bytes = readDataFile(path, kFormsCap, what);
+    verifyDataFile(path, what, &bytes);
+    const QString text = QString::fromUtf8(bytes);
     QList<QStringView> lines;
     try {
         lines = sourceLines(text, name, kTextLineCap);
@@ -160,7 +163,13 @@ void loadToolkitTexts(Script s)
 
 void setScript(Script s)
 {
-    if (s != Script::Simplified) table(); // raises before anything changes
+    if (s != Script::Simplified) {
+        table(); // raises before anything changes
+        // The data's texts are read when the first is shown; whether they are
+        // the build's own is known now, so that damage is said, not shown.
+        verifyDataFile(QDir(dataDirectory()).filePath(QStringLiteral("traditional-texts.tsv")),
+                       QStringLiteral("繁体对照表"));
+    }
     current() = s;
     loadToolkitTexts(s);
 }

@@ -14,8 +14,9 @@ enum class Script { Simplified, Taiwan, HongKong };
 Script script();
 // Chooses the script for what is shown from now on. For 繁體 the table of
 // traditional forms (traditional.tsv, made by the build) is read from the
-// data directory on first use; raises Error when it cannot be, and the script
-// stays as it was. (The windows' texts follow through showIn, platform/shown.h.)
+// data directory on first use; raises Error when it cannot be, or when it or
+// the data's texts (traditional-texts.tsv) differ from the manifest, and the
+// script stays as it was. (The windows' texts follow through showIn, platform/shown.h.)
 void setScript(Script s);
 // From now on Qt's own texts (file, print and message dialogs) are Chinese,
 // simplified or traditional as the script in use, and follow its changes.

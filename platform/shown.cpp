@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-const char* const kSource = "mzSource";
+const char* const kSource = "mzSource"; // ValueLabel declares it
 const char* const kTitle = "mzTitle";
 constexpr int kItemSource = Qt::UserRole + 100;
 

@@ -4,11 +4,13 @@
 #include "datafile.h"
 #include "error.h"
 #include "gbk.h"
+#include "manifest.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -30,9 +32,28 @@ QString quoted(QString identifier)
     return u'"' + identifier.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// What is wrong with a field as a text, or nothing: a control character (an
+// escape sequence would reach a terminal), or bytes that are not UTF-8 (read
+// as U+FFFD). `text` is the field as read.
+QString textFault(const QString& text, sqlite3_stmt* stmt, int column)
+{
+    for (QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("含有控制字符 U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        if (c == QChar::ReplacementCharacter) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            (void)utf8.decode(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                             sqlite3_column_bytes(stmt, column)));
+            if (utf8.hasError()) return QStringLiteral("不是有效的 UTF-8 文本");
+        }
+    }
+    return {};
+}
+
 } // namespace
 
-Table::Table(const QString& alias, const QString& tableName, const QString& indexField, int rowCap)
+Table::Table(const QString& alias, const QString& tableName, const QString& indexField, int rowCap,
+             Content content)
     : tableName_(tableName)
 {
     const QString path = QDir(aliasDirectory(alias)).filePath(tableName);
@@ -58,10 +79,12 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
         qint64 size;
         QDateTime changed;
         int rowCap;
+        Content content;
         bool operator==(const Key&) const = default;
     };
-    static std::vector<std::pair<Key, std::weak_ptr<const Data>>> open;
-    const Key key{file.canonicalFilePath(), indexField.toLower(), file.size(), file.lastModified(), rowCap};
+    static std::vector<std::pair<Key, std::weak_ptr<Data>>> open;
+    const Key key{
+        file.canonicalFilePath(), indexField.toLower(), file.size(), file.lastModified(), rowCap, content};
     std::erase_if(open, [](const auto& entry) { return entry.second.expired(); });
     for (const auto& [k, data] : open)
         if (k == key) {
@@ -69,15 +92,31 @@ Table::Table(const QString& alias, const QString& tableName, const QString& inde
             break;
         }
     if (!data_) {
-        data_ = load(path, indexField, rowCap);
+        data_ = std::make_shared<Data>();
+        data_->path = path;
+        data_->index = indexField;
+        data_->rowCap = rowCap;
+        data_->content = content;
+        read(*data_, false);
         open.emplace_back(key, data_);
     }
     current_ = 0;
 }
 
-std::shared_ptr<const Table::Data> Table::load(const QString& path, const QString& indexField,
-                                               int rowCap) const
+const Table::Data& Table::data() const
 {
+    // Opening checked the file, the table and the index; the rows are read
+    // when first needed, so a handle that is never used costs no more.
+    if (!data_->read) read(*data_, true);
+    return *data_;
+}
+
+void Table::read(Data& data, bool rows)
+{
+    const QString& path = data.path;
+    const QString& indexField = data.index;
+    const int rowCap = data.rowCap;
+    const Content content = data.content;
     auto fail = [&](const QString& why) {
         return dataFileError(QStringLiteral("数据表"), QDir::toNativeSeparators(path), why);
     };
@@ -111,8 +150,15 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
                 QStringLiteral("数据库引擎出错（%1）").arg(detail.isEmpty() ? QString::number(rc) : detail));
         }
     };
+    // Against the manifest before the rows are read: a table cut by one byte,
+    // or with a flipped one, may still read as a table, with other rows or
+    // texts in it.
+    if (rows) verifyDataFile(path, QStringLiteral("数据表"));
+    // Read-only and immutable: the engine takes no locks and never makes a
+    // journal, a -wal or a -shm file beside the table, whatever its header says.
+    const QByteArray uri = "file:" + QFile::encodeName(path).toPercentEncoding("/") + "?mode=ro&immutable=1";
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     std::unique_ptr<sqlite3, CloseDb> db(raw);
     if (rc != SQLITE_OK) throw engineFailure(raw, rc);
     sqlite3_extended_result_codes(db.get(), 1);
@@ -154,68 +200,108 @@ std::shared_ptr<const Table::Data> Table::load(const QString& path, const QStrin
         return t ? QString::fromUtf8(t, sqlite3_column_bytes(stmt, c)) : QString();
     };
 
-    // An ordinary table, nothing that computes: a view or a generated column
-    // could run for ever, a virtual table or a trigger is no part of our files.
-    QString kind;
-    run(QStringLiteral(
-            "SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE"),
-        {sqlTable}, [&](sqlite3_stmt* stmt) { kind = text(stmt, 0); });
-    if (kind.isEmpty())
-        throw fail(QStringLiteral("文件中没有数据表“%1”（文件是空的或不是本程序的数据表）").arg(sqlTable));
-    if (kind == u"view") throw fail(QStringLiteral("“%1”是视图，不是普通的数据表").arg(sqlTable));
-    if (kind != u"table") throw fail(QStringLiteral("“%1”是虚拟表，不是普通的数据表").arg(sqlTable));
-    QStringList computed, triggers;
-    run(QStringLiteral("SELECT name FROM pragma_table_xinfo(?1) WHERE hidden <> 0"), {sqlTable},
-        [&](sqlite3_stmt* stmt) { computed << text(stmt, 0); });
-    if (!computed.isEmpty())
-        throw fail(
-            QStringLiteral("字段“%1”是生成列，不是普通的字段").arg(computed.join(QStringLiteral("”“"))));
-    run(QStringLiteral(
-            "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE"),
-        {sqlTable}, [&](sqlite3_stmt* stmt) { triggers << text(stmt, 0); });
-    if (!triggers.isEmpty())
-        throw fail(QStringLiteral("数据表带有触发器“%1”").arg(triggers.join(QStringLiteral("”“"))));
+    if (!rows) {
+        // The file's own structure, page by page, before anything is read from it.
+        QStringList problems;
+        run(QStringLiteral("PRAGMA quick_check(3)"), {}, [&](sqlite3_stmt* stmt) { problems << text(stmt, 0); });
+        if (problems != QStringList{QStringLiteral("ok")})
+            throw fail(QStringLiteral("数据库文件已损坏（%1）").arg(problems.join(u'；').left(300)));
 
-    // Counted before anything is read or sorted.
-    qint64 rows = 0;
-    run(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(sqlTable)), {},
-        [&](sqlite3_stmt* stmt) { rows = sqlite3_column_int64(stmt, 0); });
-    if (rows > rowCap) throw fail(QStringLiteral("有 %1 行，最多 %2 行").arg(rows).arg(rowCap));
+        // An ordinary table, nothing that computes: a view or a generated column
+        // could run for ever, a virtual table or a trigger is no part of our files.
+        QString kind;
+        run(QStringLiteral(
+                "SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE"),
+            {sqlTable}, [&](sqlite3_stmt* stmt) { kind = text(stmt, 0); });
+        if (kind.isEmpty())
+            throw fail(QStringLiteral("文件中没有数据表“%1”（文件是空的或不是本程序的数据表）").arg(sqlTable));
+        if (kind == u"view") throw fail(QStringLiteral("“%1”是视图，不是普通的数据表").arg(sqlTable));
+        if (kind != u"table") throw fail(QStringLiteral("“%1”是虚拟表，不是普通的数据表").arg(sqlTable));
+        QStringList computed, triggers;
+        run(QStringLiteral("SELECT name FROM pragma_table_xinfo(?1) WHERE hidden <> 0"), {sqlTable},
+            [&](sqlite3_stmt* stmt) { computed << text(stmt, 0); });
+        if (!computed.isEmpty())
+            throw fail(
+                QStringLiteral("字段“%1”是生成列，不是普通的字段").arg(computed.join(QStringLiteral("”“"))));
+        run(QStringLiteral(
+                "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE"),
+            {sqlTable}, [&](sqlite3_stmt* stmt) { triggers << text(stmt, 0); });
+        if (!triggers.isEmpty())
+            throw fail(QStringLiteral("数据表带有触发器“%1”").arg(triggers.join(QStringLiteral("”“"))));
+
+        // Counted before anything is read or sorted.
+        qint64 count = 0;
+        run(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(sqlTable)), {},
+            [&](sqlite3_stmt* stmt) { count = sqlite3_column_int64(stmt, 0); });
+        if (count > rowCap) throw fail(QStringLiteral("有 %1 行，最多 %2 行").arg(count).arg(rowCap));
+        if (count == 0 && content == Content::Strict) throw fail(QStringLiteral("数据表中一行也没有"));
+    }
 
     const auto select = prepare(
         QStringLiteral("SELECT * FROM %1 ORDER BY %2 COLLATE GBK").arg(quoted(sqlTable), quoted(indexField)),
         {});
-    auto data = std::make_shared<Data>();
     const int n = sqlite3_column_count(select.get());
-    for (int c = 0; c < n; ++c)
-        data->columns << QString::fromUtf8(sqlite3_column_name(select.get(), c));
-    for (int c = 0; c < n && data->indexColumn < 0; ++c)
-        if (data->columns[c].compare(indexField, Qt::CaseInsensitive) == 0) data->indexColumn = c;
-    if (data->indexColumn < 0) throw fail(QStringLiteral("缺少索引字段“%1”").arg(indexField));
+    if (!rows) {
+        for (int c = 0; c < n; ++c)
+            data.columns << QString::fromUtf8(sqlite3_column_name(select.get(), c));
+        for (int c = 0; c < n && data.indexColumn < 0; ++c)
+            if (data.columns[c].compare(indexField, Qt::CaseInsensitive) == 0) data.indexColumn = c;
+        if (data.indexColumn < 0) throw fail(QStringLiteral("缺少索引字段“%1”").arg(indexField));
+        // A field over the limit is damage found at opening, like the rest; the
+        // rows themselves wait for their first use. Reading them names the row.
+        QStringList tooLong;
+        for (const QString& column : std::as_const(data.columns))
+            tooLong << QStringLiteral("length(CAST(%1 AS BLOB)) > ?1").arg(quoted(column));
+        bool over = false;
+        const auto probe = prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                       .arg(quoted(sqlTable), tooLong.join(QStringLiteral(" OR "))),
+                                   {});
+        sqlite3_bind_int(probe.get(), 1, kFieldCap);
+        each(probe.get(), [&](sqlite3_stmt*) { over = true; });
+        if (over) read(data, true);
+        return;
+    }
+    if (n != data.columns.size()) throw fail(QStringLiteral("文件在程序运行时被改动"));
 
-    each(select.get(), [&](sqlite3_stmt* stmt) {
-        QStringList row;
-        row.reserve(n);
-        for (int c = 0; c < n; ++c) {
-            if (const int bytes = sqlite3_column_bytes(stmt, c); bytes > kFieldCap) {
-                // The row by its place in index order, and by its key when that is short.
+    try {
+        each(select.get(), [&](sqlite3_stmt* stmt) {
+            QStringList row;
+            row.reserve(n);
+            // "第 12 行（合谷）的字段“主治”": the row by its place in index order,
+            // and by its key when that is short and readable.
+            auto where = [&](int c) {
                 QString key;
-                if (c != data->indexColumn && sqlite3_column_bytes(stmt, data->indexColumn) <= 60)
-                    key = QStringLiteral("（%1）").arg(text(stmt, data->indexColumn));
-                throw fail(QStringLiteral("第 %1 行%2的字段“%3”有 %4 字节，最多 %5 字节")
-                               .arg(data->rows.size() + 1)
-                               .arg(key, data->columns[c])
-                               .arg(bytes)
-                               .arg(kFieldCap));
+                if (c != data.indexColumn && sqlite3_column_bytes(stmt, data.indexColumn) <= 60)
+                    key = QStringLiteral("（%1）").arg(text(stmt, data.indexColumn));
+                return QStringLiteral("第 %1 行%2的字段“%3”").arg(data.rows.size() + 1).arg(key, data.columns[c]);
+            };
+            for (int c = 0; c < n; ++c) {
+                if (const int bytes = sqlite3_column_bytes(stmt, c); bytes > kFieldCap)
+                    throw fail(where(c) + QStringLiteral("有 %1 字节，最多 %2 字节").arg(bytes).arg(kFieldCap));
+                row << text(stmt, c);
+                if (content == Content::Strict)
+                    if (const QString fault = textFault(row.back(), stmt, c); !fault.isEmpty())
+                        throw fail(where(c) + fault);
             }
-            row << text(stmt, c);
-        }
-        // A seek finds the first of equal keys in index order.
-        if (!data->rowOfKey.contains(row[data->indexColumn]))
-            data->rowOfKey.insert(row[data->indexColumn], int(data->rows.size()));
-        data->rows.push_back(std::move(row));
-    });
-    return data;
+            const QString& key = row[data.indexColumn];
+            if (const auto first = data.rowOfKey.constFind(key); first != data.rowOfKey.cend()) {
+                if (content == Content::Strict)
+                    throw fail(QStringLiteral("第 %1 行与第 %2 行的“%3”相同（%4），每个%3只应有一行")
+                                   .arg(data.rows.size() + 1)
+                                   .arg(*first + 1)
+                                   .arg(data.columns[data.indexColumn], key.left(60)));
+            } else {
+                // A seek finds the first of equal keys in index order.
+                data.rowOfKey.insert(key, int(data.rows.size()));
+            }
+            data.rows.push_back(std::move(row));
+        });
+    } catch (...) {
+        data.rows.clear(); // nothing of a damaged table is kept
+        data.rowOfKey.clear();
+        throw;
+    }
+    data.read = true;
 }
 
 void Table::setKey()
@@ -227,8 +313,9 @@ void Table::setKey()
 bool Table::gotoKey()
 {
     keyMode_ = false;
-    const auto it = data_->rowOfKey.constFind(key_);
-    if (it == data_->rowOfKey.cend()) return false;
+    const Data& data = this->data();
+    const auto it = data.rowOfKey.constFind(key_);
+    if (it == data.rowOfKey.cend()) return false;
     current_ = *it;
     eof_ = false;
     return true;
@@ -238,7 +325,7 @@ void Table::first()
 {
     keyMode_ = false;
     current_ = 0;
-    eof_ = data_->rows.empty();
+    eof_ = data().rows.empty();
 }
 
 void Table::next()
@@ -252,7 +339,10 @@ void Table::next()
 
 int Table::columnOf(const QString& name) const
 {
-    // Field names are matched without regard to case, as the database engine does.
+    // Field names are matched without regard to case, as the database engine
+    // does; the name as it stands first, which is quick.
+    const int exact = int(data_->columns.indexOf(name));
+    if (exact >= 0) return exact;
     for (int c = 0; c < int(data_->columns.size()); ++c)
         if (data_->columns[c].compare(name, Qt::CaseInsensitive) == 0) return c;
     return -1;
@@ -267,8 +357,8 @@ Field Table::fieldByName(const QString& name)
 
 QString Field::asString() const
 {
-    const Table::Data& data = *table_->data_;
-    if (table_->keyMode_) return column_ == data.indexColumn ? table_->key_ : QString();
+    if (table_->keyMode_) return column_ == table_->data_->indexColumn ? table_->key_ : QString();
+    const Table::Data& data = table_->data();
     if (data.rows.empty()) return QString();
     return data.rows[size_t(table_->current_)][column_];
 }

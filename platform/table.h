@@ -20,6 +20,10 @@ inline constexpr int kTableRowCap = 100'000;
 // of kTableRowCap rows takes 1.2 million, the point table 6,000.
 inline constexpr int kStepBudget = 10'000'000;
 
+// What a table's rows must hold beyond the caps. Strict: at least one row, one
+// row per key, and every field a text (UTF-8, no control character).
+enum class Content { Any, Strict };
+
 // One column of a table, as FieldByName gives it: reads the current row's text,
 // and in key-entry mode takes the search key of the index field.
 class Field {
@@ -39,12 +43,15 @@ private:
 // A read-only handle on one table of a database file: rows in the order of the
 // index field, a current row, exact seek by key, first and next.
 //
-// The file is read whole when the handle opens. The program never writes, and
-// nobody changes the tables while it runs, so the snapshot answers every
-// operation exactly as the file would. Handles open at the same time on the same
+// Opening checks the file, its table and the index field; the rows are read
+// whole when first needed. The program never writes, and nobody changes the
+// tables while it runs, so the snapshot answers every operation exactly as the
+// file would. Handles open at the same time on the same
 // unchanged file share one snapshot; each has its own current row.
-// SQLite is opened read-only and its queries name only the program's own table
-// and index field: nothing typed ever reaches SQL. Only an ordinary table is
+// The file is checked against the data folder's manifest (verifyDataFile) and
+// SQLite's quick check before it is read. SQLite is opened read-only and
+// immutable (it writes nothing beside the file) and its queries name only the
+// program's own table and index field: nothing typed ever reaches SQL. Only an ordinary table is
 // read (a view, a virtual table, a generated column or a trigger is damage),
 // every statement within kStepBudget steps, each field within kFieldCap bytes.
 class Table {
@@ -55,10 +62,11 @@ public:
     // file is not a database, when the path is not a regular file or is
     // larger than any table of the program could be, when the table is not an
     // ordinary table, and when it holds more than `rowCap` rows or a field
-    // longer than kFieldCap bytes. The message names the file, the row and
-    // column where known, and what to do.
+    // longer than kFieldCap bytes; when the file differs from the manifest or
+    // fails the quick check; and when its rows break `content`. The message
+    // names the file, the row and column where known, and what to do.
     Table(const QString& alias, const QString& tableName, const QString& indexField,
-          int rowCap = kTableRowCap);
+          int rowCap = kTableRowCap, Content content = Content::Any);
 
     // Key entry: setKey starts it with an empty key, assigning the index field's
     // text sets the key, gotoKey seeks the row whose key equals it exactly. Found:
@@ -75,7 +83,7 @@ public:
     // match without regard to case.
     Field fieldByName(const QString& name);
 
-    int recordCount() const { return int(data_->rows.size()); }
+    int recordCount() const { return int(data().rows.size()); }
     const QString& tableName() const { return tableName_; }
 
 private:
@@ -83,13 +91,20 @@ private:
     int columnOf(const QString& name) const;
     QString tableName_;
     struct Data {
+        QString path, index;
+        int rowCap = 0;
+        Content content = Content::Any;
         QStringList columns;
         int indexColumn = -1;
+        bool read = false;             // the rows below
         std::vector<QStringList> rows; // in index order
         QHash<QString, int> rowOfKey;  // the first row of each key
     };
-    std::shared_ptr<const Data> load(const QString& path, const QString& indexField, int rowCap) const;
-    std::shared_ptr<const Data> data_;
+    // Opens the file and checks the table and its index (rows false), or reads
+    // the rows. Raises Error.
+    static void read(Data& data, bool rows);
+    const Data& data() const;
+    std::shared_ptr<Data> data_;
     int current_ = 0;
     bool eof_ = false;
     bool keyMode_ = false;

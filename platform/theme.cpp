@@ -2,14 +2,39 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <cmath>
+#include <map>
 
 namespace platform {
 
 namespace {
+
+// The application's style, unchanged, but for the standard icons it makes:
+// kept once made, by icon and direction.
+class IconKeepingStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const bool rightToLeft = option
+                                     ? option->direction == Qt::RightToLeft
+                                     : (widget ? widget->isRightToLeft() : QGuiApplication::isRightToLeft());
+        const std::pair<int, bool> key{int(icon), rightToLeft};
+        auto it = icons_.find(key);
+        if (it == icons_.end())
+            it = icons_.emplace(key, QProxyStyle::standardIcon(icon, option, widget)).first;
+        return it->second;
+    }
+
+private:
+    mutable std::map<std::pair<int, bool>, QIcon> icons_;
+};
 
 double channel(double c)
 {
@@ -123,6 +148,15 @@ QPalette readablePalette(const QPalette& desktop)
 void followDesktop(QWidget* window)
 {
     new DesktopFollower(window); // owned by the window
+}
+
+void keepStandardIcons()
+{
+    QStyle* current = QApplication::style();
+    if (!current || dynamic_cast<IconKeepingStyle*>(current)) return;
+    // The same style made anew underneath; one the factory cannot make stays.
+    if (QStyle* same = QStyleFactory::create(current->name()))
+        QApplication::setStyle(new IconKeepingStyle(same));
 }
 
 } // namespace platform

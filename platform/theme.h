@@ -38,6 +38,11 @@ QPalette readablePalette(const QPalette& desktop);
 // dark, made readable: now and whenever the desktop's colours change.
 void followDesktop(QWidget* window);
 
+// Keeps the standard icons of the application's style once made: every menu
+// bar asks for its extension button's icon, which the style would otherwise
+// read and decode afresh for each of the twenty views. Nothing else changes.
+void keepStandardIcons();
+
 // A colour for marks and highlights of a window that follows the desktop:
 // `wanted`, darkened or lightened as needed to read at kReadable on `ground`.
 QColor readableOn(const QColor& wanted, const QColor& ground);

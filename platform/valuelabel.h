@@ -20,6 +20,10 @@ namespace platform {
 // shortening is only how it is painted.
 class ValueLabel : public QLabel {
     Q_OBJECT
+    // The simplified source of the text (platform/shown.h), declared rather than
+    // dynamic because a field's text changes with every lookup: setting a
+    // declared property is several times quicker.
+    Q_PROPERTY(QVariant mzSource READ shownSource WRITE setShownSource)
 public:
     enum class Lines { One, Wrapped };
     ValueLabel(Lines lines, QWidget* parent = nullptr);
@@ -52,6 +56,9 @@ public:
     void setCaption(const QString& simplified) { caption_ = simplified; }
     QString spokenName() const;
 
+    QVariant shownSource() const { return source_; }
+    void setShownSource(const QVariant& source) { source_ = source; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -59,6 +66,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QVariant source_; // invalid until a source is given
     QString caption_;
     QString subject_;
     struct Shape {

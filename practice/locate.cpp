@@ -8,7 +8,8 @@ Located locate(const std::vector<QPoint>& places, QPoint press, std::optional<do
 {
     Located out;
     for (QPoint c : places) {
-        const double d = std::hypot(double(press.x() - c.x()), double(press.y() - c.y()));
+        // In doubles: a centre read from the table may lie anywhere an int reaches.
+        const double d = std::hypot(double(press.x()) - c.x(), double(press.y()) - c.y());
         if (out.pixels < 0 || d < out.pixels) out.pixels = d;
     }
     if (out.pixels < 0) return out;

@@ -8,6 +8,7 @@
 #include "platform/errorreport.h"
 #include "platform/form.h"
 #include "platform/limits.h"
+#include "platform/manifest.h"
 #include "platform/picture.h"
 #include "platform/shown.h"
 #include "platform/text.h"
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace practice {
 
@@ -122,32 +124,48 @@ FigureScales FigureScales::fromDataDirectory(const records::PointIndex& index)
 {
     FigureScales scales;
     const QString path = QDir(platform::dataDirectory()).filePath(QStringLiteral("scales.tsv"));
-    QString text;
+    const QString what = QStringLiteral("图谱比例表");
+    // A fault anywhere leaves no scale known: distances stay in pixels, and
+    // the fault is said.
     try {
-        text = QString::fromUtf8(platform::readDataFile(path, platform::kTextCap, QStringLiteral("图谱比例表")));
-    } catch (const platform::Error&) {
-        return scales; // without the file, distances stay in pixels
-    }
-    QList<QStringView> lines;
-    try {
-        lines = platform::sourceLines(text, path);
-    } catch (const platform::Error&) {
-        return scales; // a file past the limits of a text source counts as none
-    }
-    for (const QStringView line : lines) {
-        if (line.startsWith(u'#') || line.trimmed().isEmpty()) continue;
-        const QStringList f = line.toString().split(u'\t');
-        if (f.size() < 4) continue;
-        bool okN = false, okCun = false;
-        const int n = f[0].toInt(&okN);
-        const double cun = f[3].toDouble(&okCun);
-        const auto* a = index.find(f[1]);
-        const auto* b = index.find(f[2]);
-        if (!okN || !okCun || cun <= 0 || !a || !b || figureNumber(*a) != n || figureNumber(*b) != n) continue;
-        const auto ca = a->centre(), cb = b->centre();
-        if (!ca || !cb) continue;
-        const double px = std::hypot(double(ca->x() - cb->x()), double(ca->y() - cb->y()));
-        if (px > 0) scales.scales_[n] = px / cun;
+        const QByteArray bytes = platform::readDataFile(path, platform::kTextCap, what);
+        platform::verifyDataFile(path, what, &bytes);
+        const QString text = QString::fromUtf8(bytes);
+        QList<QStringView> lines;
+        try {
+            lines = platform::sourceLines(text, path);
+        } catch (const platform::LineError& e) {
+            throw platform::dataFileError(what, path,
+                                          QStringLiteral("第 %1 行：%2").arg(e.line()).arg(e.why()));
+        }
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QStringView line = lines[i];
+            if (line.startsWith(u'#') || line.trimmed().isEmpty()) continue;
+            auto fault = [&](int column, const QString& why) {
+                return platform::dataFileError(
+                    what, path, QStringLiteral("第 %1 行第 %2 列：%3").arg(i + 1).arg(column).arg(why));
+            };
+            const QStringList f = line.toString().split(u'\t');
+            if (f.front() == u"图序") continue; // the head of the columns
+            if (f.size() < 4) throw fault(int(f.size()) + 1, QStringLiteral("缺少这一列"));
+            bool okN = false, okCun = false;
+            const int n = f[0].toInt(&okN);
+            const double cun = f[3].toDouble(&okCun);
+            if (!okN) throw fault(1, QStringLiteral("图序“%1”不是整数").arg(f[0].left(40)));
+            if (!okCun || !std::isfinite(cun) || cun <= 0)
+                throw fault(4, QStringLiteral("寸数“%1”不是有限的正数").arg(f[3].left(40)));
+            // Points the table does not place on the figure give no scale.
+            const auto* a = index.find(f[1]);
+            const auto* b = index.find(f[2]);
+            if (!a || !b || figureNumber(*a) != n || figureNumber(*b) != n) continue;
+            const auto ca = a->centre(), cb = b->centre();
+            if (!ca || !cb) continue;
+            const double px = std::hypot(double(ca->x()) - cb->x(), double(ca->y()) - cb->y());
+            if (px > 0 && std::isfinite(px / cun)) scales.scales_[n] = px / cun;
+        }
+    } catch (const platform::Error& e) {
+        scales.scales_.clear();
+        scales.fault_ = e.message();
     }
     return scales;
 }
@@ -170,6 +188,7 @@ std::pair<QImage, QImage> drawBare(int n)
     QByteArray data;
     try {
         data = platform::readDataFile(file, platform::kTextCap, QStringLiteral("人体图"));
+        platform::verifyDataFile(file, QStringLiteral("人体图"), &data);
     } catch (const platform::Error&) {
         return {};
     }
@@ -189,6 +208,13 @@ std::pair<QImage, QImage> drawBare(int n)
     return {draw(1), draw(platform::Picture::kDetail)};
 }
 
+// A distance in whole pixels, held within an int (a centre from the table may
+// lie far off the figure).
+int wholePixels(double pixels)
+{
+    return int(std::lround(std::min(pixels, double(std::numeric_limits<int>::max()))));
+}
+
 QString levelText(const Progress& p)
 {
     return p.isNew() ? QStringLiteral("未练") : QStringLiteral("%1级").arg(std::clamp(p.level, 0, kLevels));
@@ -198,7 +224,7 @@ QString levelText(const Progress& p)
 QString dueText(const Progress& p, int today)
 {
     if (p.isNew()) return QStringLiteral("未练");
-    const int days = p.due - today;
+    const qint64 days = qint64(p.due) - today; // a due day read from the file may be anything
     if (days <= 0) return QStringLiteral("今天");
     if (days == 1) return QStringLiteral("明天");
     const QDate date = QDate::fromJulianDay(p.due);
@@ -451,10 +477,13 @@ PracticeView::PracticeView(const QString& storePath, std::function<int()> today)
     } catch (const platform::Error&) {
         // Unread choices leave the defaults; the file's trouble shows at the first answer.
     }
-    if (!store_->notice().isEmpty()) {
+    QStringList told;
+    for (const QString& notice : {store_->notice(), scales_.fault()})
+        if (!notice.isEmpty()) told << notice;
+    if (!told.isEmpty()) {
         // Told once, without stopping practice.
         auto* box = new QMessageBox(QMessageBox::Information, shown(QStringLiteral("点穴练习")),
-                                    shown(store_->notice()), QMessageBox::Ok, this);
+                                    shown(told.join(u'\n')), QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setObjectName(QStringLiteral("PracticeNotice"));
         box->open();
@@ -707,18 +736,18 @@ void PracticeView::pressAt(QPoint at)
         // On the bare body: near enough, in cun where the figure's scale is known.
         const Located l = locate(centres, at, scales_.pixelsPerCun(shownFigure_));
         o.right = l.right;
-        o.pixels = l.pixels < 0 ? -1 : int(std::lround(l.pixels));
+        o.pixels = l.pixels < 0 ? -1 : wholePixels(l.pixels);
         o.cun = l.cun;
     } else {
         // Among the dots: on the point's dot, as the atlas judges a press.
         double nearest = -1;
         for (QPoint c : centres) {
             if (atlas::hits(c.x(), c.y(), at.x(), at.y())) o.right = true;
-            const double d = std::hypot(double(at.x() - c.x()), double(at.y() - c.y()));
+            const double d = std::hypot(double(at.x()) - c.x(), double(at.y()) - c.y());
             if (nearest < 0 || d < nearest) nearest = d;
         }
         if (!o.right && nearest >= 0) {
-            o.pixels = int(std::lround(nearest));
+            o.pixels = wholePixels(nearest);
             if (const auto scale = scales_.pixelsPerCun(shownFigure_)) o.cun = nearest / *scale;
         }
     }
@@ -894,6 +923,7 @@ void PracticeView::render()
 
     QStringList notes;
     if (store_->inMemory() || !store_->notice().isEmpty()) notes << store_->notice();
+    if (!scales_.fault().isEmpty()) notes << scales_.fault();
     if (!saveFailure_.isEmpty()) notes << QStringLiteral("进度未能保存：%1").arg(saveFailure_);
     storeNote_->setText(shown(notes.join(u'\n')));
     storeNote_->setVisible(!notes.isEmpty());

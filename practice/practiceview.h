@@ -57,13 +57,19 @@ QStringList pointsOf(const records::PointIndex& index, const Scope& scope);
 // known (scales.tsv: two points of the figure a known number of cun apart).
 class FigureScales {
 public:
-    // Reads scales.tsv from the data directory; without it no scale is known.
+    // Reads scales.tsv from the data directory; without it, or with a fault in
+    // it (a line without its four columns, a number of cun that is not a
+    // finite positive number, a file that differs from the manifest), no scale
+    // is known and fault() says why.
     static FigureScales fromDataDirectory(const records::PointIndex& index);
     // Pixels per cun of figure n, or nothing.
     std::optional<double> pixelsPerCun(int figure) const;
+    // Why no scale is known: the file, the line and column, and what to do.
+    const QString& fault() const { return fault_; }
 
 private:
     std::map<int, double> scales_;
+    QString fault_;
 };
 
 // "点穴练习": practice finding points on their figures (找穴) and naming the

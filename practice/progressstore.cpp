@@ -2,6 +2,7 @@
 
 #include "platform/datafile.h"
 #include "platform/error.h"
+#include "platform/output.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <limits>
 #include <vector>
 
 namespace practice {
@@ -41,9 +44,16 @@ QString native(const QString& path)
 
 QString reasonOf(sqlite3* db, int rc)
 {
+    // A failed read or write of the disk: the system's own reason, when it
+    // names one (a full disk, a file too large, no permission).
+    if ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_CANTOPEN)
+        if (const int error = db ? sqlite3_system_errno(db) : 0; error == ENOSPC || error == EDQUOT ||
+                                                                 error == EFBIG || error == EACCES ||
+                                                                 error == EPERM || error == EROFS)
+            return platform::writeFailure(error);
     switch (rc & 0xff) {
     case SQLITE_FULL:
-        return QStringLiteral("磁盘已满");
+        return platform::writeFailure(ENOSPC);
     case SQLITE_READONLY:
         return QStringLiteral("文件是只读的");
     case SQLITE_CANTOPEN:
@@ -223,13 +233,19 @@ void migrateFromFormat1(sqlite3* db, int today)
     t.commit();
 }
 
+// A 64-bit value of the file within an int, and a count within 0 and the int's top.
+int clampedInt(qint64 value, qint64 least = std::numeric_limits<int>::min())
+{
+    return int(std::clamp<qint64>(value, least, std::numeric_limits<int>::max()));
+}
+
 Progress progressAt(const Statement& s, int first)
 {
     Progress p;
-    p.level = int(s.integer(first));
-    p.due = int(s.integer(first + 1));
-    p.right = int(s.integer(first + 2));
-    p.wrong = int(s.integer(first + 3));
+    p.level = clampedInt(s.integer(first));
+    p.due = clampedInt(s.integer(first + 1));
+    p.right = clampedInt(s.integer(first + 2), 0);
+    p.wrong = clampedInt(s.integer(first + 3), 0);
     p.last = s.integer(first + 4);
     const qint64 result = s.integer(first + 5), asked = s.integer(first + 6);
     p.result = result == 1 ? Result::Right : result == 2 ? Result::Wrong : Result::None;
@@ -358,6 +374,13 @@ Opened openOnDisk(const QString& path, int today)
     } catch (const SqlFailure& f) {
         if (f.code == SQLITE_CORRUPT) throw Broken{Damage::Corrupt};
         if (f.code == SQLITE_NOTADB) throw Broken{Damage::NotADatabase};
+        // The file itself unusable, whatever the engine's words (another
+        // program's database wants a collation or module of its own): set
+        // aside. The place or the disk (full, read-only, busy): kept in memory.
+        if (f.code == SQLITE_ERROR || f.code == SQLITE_SCHEMA || f.code == SQLITE_MISMATCH ||
+            f.code == SQLITE_RANGE || f.code == SQLITE_FORMAT || f.code == SQLITE_TOOBIG ||
+            f.code == SQLITE_CONSTRAINT)
+            throw Broken{Damage::Foreign};
         throw Unwritable{QStringLiteral("%1：%2").arg(native(file), f.reason)};
     }
     return opened;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace practice {
 
@@ -19,6 +20,17 @@ bool isDue(const Progress& p, int today)
     return !p.isNew() && p.due <= today;
 }
 
+namespace {
+
+// One more, in 64 bits and held within an int: a count read from a file may be
+// at the end of its range already.
+int countedOn(int count)
+{
+    return int(std::clamp<qint64>(qint64(count) + 1, 0, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 Progress answered(Progress p, bool correct, int today, qint64 now, Direction way)
 {
     // A record read from a file may hold anything: a level out of range counts as the nearest.
@@ -28,12 +40,12 @@ Progress answered(Progress p, bool correct, int today, qint64 now, Direction way
             p.level = std::min(level + 1, kLevels);
             p.due = today + intervalOf(p.level);
         }
-        ++p.right;
+        p.right = countedOn(p.right);
         p.result = Result::Right;
     } else {
         p.level = 0;
         p.due = today;
-        ++p.wrong;
+        p.wrong = countedOn(p.wrong);
         p.result = Result::Wrong;
     }
     p.last = now;

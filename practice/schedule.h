@@ -25,7 +25,7 @@ struct Progress {
     Result result = Result::None;      // of the last answer
     Direction asked = Direction::None; // the way it was last asked
 
-    bool isNew() const { return right + wrong <= 0; }
+    bool isNew() const { return qint64(right) + wrong <= 0; } // counts read from a file may be anything
     bool operator==(const Progress&) const = default;
 };
 

@@ -4,12 +4,19 @@ namespace records {
 
 QString AcupointRecord::text(Column column) const
 {
-    return table_.fieldByName(toQString(columnName(column))).asString();
+    return table_.text(column);
+}
+
+QString AcupointTable::text(Column column)
+{
+    std::optional<platform::Field>& field = fields_[static_cast<size_t>(column)];
+    if (!field) field = table_.fieldByName(toQString(columnName(column))); // a missing column raises here
+    return field->asString();
 }
 
 AcupointTable::AcupointTable()
     : table_(toQString(kAcupointAlias), toQString(kAcupointTable), toQString(columnName(Column::Name)),
-             kAcupointRowCap)
+             kAcupointRowCap, platform::Content::Strict)
 {
 }
 

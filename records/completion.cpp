@@ -13,20 +13,28 @@
 namespace records {
 
 PointCompletion::PointCompletion(QLineEdit* box, std::function<void()> enter)
-    : QObject(box), box_(box), enter_(std::move(enter)), completer_(new QCompleter(&model_, this))
+    : QObject(box), box_(box), enter_(std::move(enter))
 {
+    connect(box, &QLineEdit::textEdited, this,
+            [this](const QString& text) { platform::guarded([&] { update(text); }); });
+}
+
+QCompleter* PointCompletion::completer()
+{
+    // Made on first use: a box that is never typed in costs no list.
+    if (completer_) return completer_;
+    completer_ = new QCompleter(&model_, this);
     completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     completer_->setCompletionRole(Qt::UserRole); // choosing puts the Chinese name into the box
     completer_->setMaxVisibleItems(int(kMaxCandidates));
-    completer_->setWidget(box);
+    completer_->setWidget(box_);
     completer_->popup()->setObjectName(QStringLiteral("PointCandidates"));
     completer_->popup()->setFont(platform::mixedFont(platform::pixelFont(platform::kTextFace, 13)));
     // After the completer's own filter, so this one sees a key first.
     completer_->popup()->installEventFilter(this);
     connect(completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this,
             [this](const QModelIndex& index) { choose(index); });
-    connect(box, &QLineEdit::textEdited, this,
-            [this](const QString& text) { platform::guarded([&] { update(text); }); });
+    return completer_;
 }
 
 void PointCompletion::choose(const QModelIndex& index)
@@ -53,7 +61,7 @@ void PointCompletion::update(const QString& typed)
         item->setEditable(false);
         model_.appendRow(item);
     }
-    QAbstractItemView* list = completer_->popup();
+    QAbstractItemView* list = completer()->popup();
     if (model_.rowCount() == 0) {
         list->hide();
         return;
@@ -69,7 +77,7 @@ void PointCompletion::update(const QString& typed)
 
 bool PointCompletion::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == completer_->popup() && event->type() == QEvent::KeyPress) {
+    if (completer_ && watched == completer_->popup() && event->type() == QEvent::KeyPress) {
         const bool enter = platform::keyChar(static_cast<QKeyEvent*>(event)) == QChar(13);
         if (enter && !completer_->popup()->currentIndex().isValid()) {
             // Not chosen: the list closes and the Enter is the box's, as without it.

@@ -19,7 +19,7 @@ class PointCompletion : public QObject {
 public:
     PointCompletion(QLineEdit* box, std::function<void()> enter);
 
-    QCompleter* completer() const { return completer_; }
+    QCompleter* completer();
     // A screenful.
     static constexpr size_t kMaxCandidates = 12;
 
@@ -32,7 +32,7 @@ private:
     QLineEdit* box_;
     std::function<void()> enter_;
     QStandardItemModel model_;
-    QCompleter* completer_;
+    QCompleter* completer_ = nullptr;
 };
 
 } // namespace records

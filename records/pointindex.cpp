@@ -78,8 +78,15 @@ PointIndex::PointIndex(std::vector<Point> points) : points_(std::move(points))
     }
     std::stable_sort(points_.begin(), points_.end(),
                      [](const Point& a, const Point& b) { return a.order < b.order; });
-    for (size_t i = 0; i < points_.size(); ++i)
-        byName_.insert(points_[i].name(), int(i));
+    for (int i = 0; i < int(points_.size()); ++i) {
+        const Point& p = points_[size_t(i)];
+        byName_.insert(p.name(), byName_.value(p.name(), i));
+        for (const QString* key : {&p.codeKey, &p.toneless}) {
+            if (key->isEmpty() || (key == &p.toneless && p.toneless == p.codeKey)) continue;
+            const auto it = byKey_.constFind(*key);
+            byKey_.insert(*key, it == byKey_.cend() ? i : -1);
+        }
+    }
 }
 
 QString PointIndex::standardCodeKey(const QString& key)
@@ -190,11 +197,12 @@ Cached& cachedIndex()
         }
         return cached;
     }
-    const QFileInfo file(QDir(dir).filePath(platform::toQString(kAcupointTable)));
-    if (file.absoluteFilePath() == cached.path && file.size() == cached.size &&
-        file.lastModified() == cached.changed)
+    // Asked at every lookup of a name that is not one: one look at the file.
+    const QString path = dir + u'/' + platform::toQString(kAcupointTable);
+    const QFileInfo file(path);
+    if (path == cached.path && file.size() == cached.size && file.lastModified() == cached.changed)
         return cached;
-    cached = {file.absoluteFilePath(), file.size(), file.lastModified(), nullptr, {}};
+    cached = {path, file.size(), file.lastModified(), nullptr, {}};
     try {
         cached.index = std::make_shared<const PointIndex>(PointIndex::fromTable());
     } catch (const platform::Error& e) {
@@ -255,14 +263,14 @@ const PointIndex::Point* PointIndex::byCodeOrPinyin(const QString& typed) const
 {
     const QString key = normalised(typed);
     if (key.isEmpty()) return nullptr;
-    const QString code = standardCodeKey(key);
-    const Point* found = nullptr;
-    for (const Point& p : points_) {
-        if (p.codeKey != key && p.codeKey != code && p.toneless != key) continue;
-        if (found) return nullptr; // two points answer to it: no guessing
-        found = &p;
-    }
-    return found;
+    // Two points answering to a key (-1): no guessing.
+    auto one = [this](const QString& k) -> const Point* {
+        const auto it = byKey_.constFind(k);
+        return it == byKey_.cend() || *it < 0 ? nullptr : &points_[size_t(*it)];
+    };
+    if (byKey_.contains(key)) return one(key);
+    const QString code = standardCodeKey(key); // DU20 -> gv20
+    return code == key ? nullptr : one(code);
 }
 
 QStringList PointIndex::standardNamesOf(const QString& name) const

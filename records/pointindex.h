@@ -109,6 +109,7 @@ private:
     std::vector<Point> points_;
     QHash<QString, int> byName_;            // name -> its place in points_
     QHash<QString, QString> standardNames_; // standard name -> the table's name
+    QHash<QString, int> byKey_;             // code or toneless pinyin -> its one point, -1 for several
 };
 
 inline const QString kStandardNamesFile = QStringLiteral("standard-names.tsv");

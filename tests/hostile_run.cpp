@@ -10,14 +10,20 @@
 //   hostile-run help DATA-DIRECTORY
 //       the help viewer at its contents, laid out and drawn; what it shows to
 //       stdout
+//   hostile-run practice DATA-DIRECTORY
+//       the practice window, its progress in a folder of its own; the notes it
+//       shows under its figure to stdout
 #include "app/windowset.h"
 #include "atlas/atlasview.h"
 #include "platform/datadir.h"
+#include "platform/errorreport.h"
 #include "platform/help.h"
+#include "practice/practiceview.h"
 #include "records/nameview.h"
 #include "testsupport.h"
 
 #include <QFileInfo>
+#include <QLabel>
 
 #include <cstdio>
 
@@ -43,8 +49,9 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     const QString mode = argc >= 3 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (!(mode == u"windows" && argc <= 4) && !(mode == u"help" && argc == 3)) {
-        std::fprintf(stderr, "usage: hostile-run windows DATA-DIRECTORY [NAME] | help DATA-DIRECTORY\n");
+    if (!(mode == u"windows" && argc <= 4) && !((mode == u"help" || mode == u"practice") && argc == 3)) {
+        std::fprintf(stderr, "usage: hostile-run windows DATA-DIRECTORY [NAME] | help DATA-DIRECTORY | "
+                             "practice DATA-DIRECTORY\n");
         return 2;
     }
     const QString data = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
@@ -61,6 +68,15 @@ int main(int argc, char* argv[])
         platform::help::command(platform::help::Quit);
         return 0;
     }
+    if (mode == u"practice") {
+        const QTemporaryDir home;
+        practice::PracticeView view(home.filePath(QStringLiteral("practice.db")));
+        view.show();
+        std::printf(
+            "%s\n",
+            view.findChild<QLabel*>(QStringLiteral("PracticeStoreNote"))->text().toUtf8().constData());
+        return 0;
+    }
     const QString name = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
     // Up: the main window shows, with no box open.
     QTimer up;
@@ -71,10 +87,11 @@ int main(int argc, char* argv[])
         if (!name.isEmpty()) {
             auto* query = window<records::TForm2>("TForm2");
             query->Edit6->setText(name);
-            query->Edit6KeyPress(u'\r');
+            // As the views' own events run them: an error goes to the report.
+            platform::guarded([&] { query->Edit6KeyPress(u'\r'); });
             printShown(query, query->panel());
             auto* atlas = window<atlas::TForm18>("TForm18");
-            atlas->SearchPoint(name);
+            platform::guarded([&] { atlas->SearchPoint(name); });
             printShown(atlas, atlas->panel());
         }
         QApplication::exit(0);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -225,6 +226,54 @@ private slots:
         if (!known.isEmpty()) QEXPECT_FAIL("", qPrintable(known), Continue);
         QVERIFY2(std::abs(second / stated - 1) <= 0.15,
                  qPrintable(QStringLiteral("%1 against %2").arg(second).arg(stated)));
+    }
+
+    // Pictures read exactly as the general decoder reads them: every figure as
+    // built, and true-colour bitmaps of odd widths (or rows without padding)
+    // stored top-down or bottom-up.
+    void picturesReadAsTheGeneralDecoderReadsThem_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("topDown");
+        for (const atlas::AtlasFigure& f : atlas::kAtlasFigureTable)
+            QTest::newRow(f.file.data())
+                << QDir(QStringLiteral(MZ_DATA_DIR)).filePath(platform::toQString(f.file)) << 0 << false;
+        QTest::newRow("odd width") << QString() << 13 << false;
+        QTest::newRow("rows without padding") << QString() << 8 << false;
+        QTest::newRow("odd width, top-down") << QString() << 7 << true;
+    }
+    void picturesReadAsTheGeneralDecoderReadsThem()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, width);
+        QFETCH(bool, topDown);
+        QTemporaryDir dir;
+        if (file.isEmpty()) {
+            QImage made(width, 5, QImage::Format_RGB32);
+            for (int y = 0; y < made.height(); ++y)
+                for (int x = 0; x < width; ++x)
+                    made.setPixel(x, y, qRgb(x * 19, y * 50, (x * y * 7) % 256));
+            file = dir.filePath(QStringLiteral("made.bmp"));
+            QVERIFY(made.save(file, "BMP"));
+            if (topDown) {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QByteArray bytes = f.readAll();
+                const qsizetype stride = (width * 3 + 3) & ~3, offset = 54;
+                QCOMPARE(bytes.size(), offset + stride * 5);
+                QByteArray flipped = bytes.left(offset);
+                for (int row = 4; row >= 0; --row)
+                    flipped += bytes.mid(offset + row * stride, stride);
+                const qint32 height = -5;
+                flipped.replace(22, 4, reinterpret_cast<const char*>(&height), 4);
+                f.seek(0);
+                f.write(flipped);
+            }
+        }
+        const QImage general = QImage(file, "BMP").convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!general.isNull());
+        QCOMPARE(platform::readPicture(file), general);
     }
 
     void searchNamesLieOnTheFigureOfTheirMarks()

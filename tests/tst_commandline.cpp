@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -36,7 +38,8 @@ class TestCommandLine : public QObject {
     };
     // In `folder` when one is given; as the user nobody when `unprivileged`
     // and the test runs as root.
-    static Run run(const QStringList& args, const QString& folder = {}, bool unprivileged = false)
+    static Run run(const QStringList& args, const QString& folder = {}, bool unprivileged = false,
+                   const QString& program = QStringLiteral(MZ_BIN_DIR "/mingzhen"))
     {
         QProcess p;
         if (!folder.isEmpty()) p.setWorkingDirectory(folder);
@@ -54,7 +57,7 @@ class TestCommandLine : public QObject {
                                                            QStringLiteral(MZ_BIN_DIR "/mingzhen")} +
                                                    args);
         } else {
-            p.start(QStringLiteral(MZ_BIN_DIR "/mingzhen"), args);
+            p.start(program, args);
         }
         if (!p.waitForFinished(60000)) return {-1, {}, {}};
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
@@ -109,6 +112,10 @@ private slots:
             << list({"--traditional", "--show", "合谷"}) << 0 << "歸經: 手陽明大腸經\n";
         QTest::newRow("--traditional --search")
             << list({"--traditional", "--search", "不寐"}) << 0 << "神門\tHT7\t手少陰心經\t主治：";
+        // The windows, where there is no display: said, not aborted.
+        QTest::newRow("the windows without a display") << list({"-style", "Fusion"}) << 1 << "需要图形界面";
+        QTest::newRow("the windows on a display that is not there")
+            << list({"-display", ":54321"}) << 1 << "需要图形界面";
     }
     void commandsRunWithoutADisplay()
     {
@@ -281,6 +288,7 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("an unknown point") << list({"合谷", "不存在"}) << false << QStringLiteral("不存在");
         QTest::newRow("a folder that is a file") << list({"合谷"}) << true << QStringLiteral("无法写入");
+        QTest::newRow("an empty name") << list({"合谷", ""}) << false << QStringLiteral("“”（空的穴名）");
     }
     void pdfRefusesWhatItCannotWrite()
     {
@@ -298,6 +306,79 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(said), qPrintable(r.err));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), intoAFile ? 1 : 0);
+    }
+
+    // What the commands write goes only into a regular file, whole or not at
+    // all; lost output fails. Each case: exit 1, the reason said, no file
+    // left behind, and whatever stood at the target untouched.
+    void outputTargets_data()
+    {
+        QTest::addColumn<QString>("target"); // what stands where the PDF is to go
+        QTest::addColumn<QString>("shell");  // how the command is run, "$@" its arguments
+        QTest::addColumn<QString>("said");
+        const QString plain = QStringLiteral("exec \"$@\"");
+        QTest::newRow("a device node") << "device" << plain << "这是一个设备文件，不是普通文件";
+        QTest::newRow("a FIFO") << "fifo" << plain << "这是一个管道（FIFO），不是普通文件";
+        QTest::newRow("a folder") << "folder" << plain << "这是一个文件夹，不是普通文件";
+        QTest::newRow("a full file system") << "full" << plain << "磁盘已满";
+        QTest::newRow("past the file size limit")
+            << "none" << QStringLiteral("ulimit -f 100; exec \"$@\"") << "文件过大，超出了系统允许的文件大小";
+        QTest::newRow("standard output closed")
+            << "stdout" << QStringLiteral("exec \"$@\" >&-") << "无法写出结果（标准输出）：输出已关闭";
+        QTest::newRow("standard output on a full device")
+            << "stdout" << QStringLiteral("exec \"$@\" >/dev/full") << "无法写出结果（标准输出）：磁盘已满";
+    }
+    void outputTargets()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, shell);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("卡片.pdf"));
+        const QByteArray native = QFile::encodeName(out);
+        struct stat before {};
+        if (target == u"device" && ::mknod(native.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("no right to make a device node here");
+        if (target == u"fifo") QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        if (target == u"folder") QVERIFY(QDir().mkdir(out));
+        // A small file system of its own, filled by the PDF; or, where none can
+        // be mounted, the size limit row stands for it.
+        const QString mounted = dir.filePath(QStringLiteral("small"));
+        QString file = out;
+        if (target == u"full") {
+            QVERIFY(QDir().mkdir(mounted));
+            if (QProcess::execute(QStringLiteral("mount"),
+                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                   QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mounted}) != 0)
+                QSKIP("no small file system can be mounted here");
+            file = mounted + QStringLiteral("/卡片.pdf");
+        }
+        const bool exists = ::stat(native.constData(), &before) == 0;
+        const QStringList command = target == u"stdout"
+                                        ? QStringList{QStringLiteral("--show"), QStringLiteral("合谷")}
+                                        : QStringList{QStringLiteral("--pdf"), file, QStringLiteral("合谷"),
+                                                      QStringLiteral("足三里")};
+        const Run r = run(QStringList{QStringLiteral("-c"), shell, QStringLiteral("sh"),
+                                      QStringLiteral(MZ_BIN_DIR "/mingzhen")} +
+                              command,
+                          {}, false, QStringLiteral("sh"));
+        const QStringList left =
+            QDir(target == u"full" ? mounted : dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (target == u"full") QProcess::execute(QStringLiteral("umount"), {mounted});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        // No partial file; what stood there stands as it was.
+        struct stat after {};
+        if (exists) {
+            QCOMPARE(left, QStringList{QFileInfo(out).fileName()});
+            QCOMPARE(::stat(native.constData(), &after), 0);
+            QCOMPARE(after.st_mode, before.st_mode);
+            QCOMPARE(after.st_rdev, before.st_rdev);
+            QCOMPARE(after.st_ino, before.st_ino);
+        } else {
+            QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+        }
     }
 };
 

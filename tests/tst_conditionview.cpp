@@ -112,7 +112,7 @@ private slots:
         QTreeWidget* list = view_->list();
         QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("内科（4）"));
         view_->filter()->setFocus();
-        if (typed.front().unicode() < 0x80)
+        if (typed.isEmpty() || typed.front().unicode() < 0x80)
             QTest::keyClicks(view_->filter(), typed);
         else
             QTest::sendKeyEvent(QTest::Click, view_->filter(), Qt::Key_unknown, typed, Qt::NoModifier);

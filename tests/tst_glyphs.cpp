@@ -119,7 +119,12 @@ private slots:
         // Every caption, label, menu item and list entry of every window.
         app::WindowSet windows;
         windows.create();
-        windows.find(u"SearchView"); // made on first use
+        // Made on first use.
+        for (QStringView later : {u"SearchView", u"ConditionView", u"ChartView"})
+            QVERIFY(windows.find(later));
+        // Views make their labels when first shown: show every one.
+        for (const QString& name : windows.names())
+            windows.find(name)->show();
         // In each script.
         for (platform::Script s :
              {platform::Script::Simplified, platform::Script::Taiwan, platform::Script::HongKong}) {

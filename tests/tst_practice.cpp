@@ -1,4 +1,5 @@
 #include "platform/error.h"
+#include "practice/locate.h"
 #include "practice/progressstore.h"
 #include "practice/schedule.h"
 
@@ -16,6 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <map>
 
 using practice::Progress;
@@ -467,6 +472,9 @@ private slots:
             << "garbage" << QStringLiteral("不是数据库文件");
         QTest::newRow("a newer format") << "newer" << QStringLiteral("由较新版本的程序写成");
         QTest::newRow("another program's database") << "foreign" << QStringLiteral("不是本程序的练习记录");
+        // Its index wants an ordering of its own, which the engine refuses to check.
+        QTest::newRow("another program's database with an ordering of its own")
+            << "foreign-collation" << QStringLiteral("不是本程序的练习记录");
         // The first format is brought up to date only when it has its tables.
         QTest::newRow("the first format's number on another database")
             << "foreign-1" << QStringLiteral("不是本程序的练习记录");
@@ -498,6 +506,22 @@ private slots:
             QVERIFY(write(path, bytes));
         } else if (damage == u"newer") {
             QVERIFY(execOn(path, "PRAGMA user_version = 99"));
+        } else if (damage == u"foreign-collation") {
+            QVERIFY(QFile::remove(path));
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            sqlite3_create_collation(db, "OWN", SQLITE_UTF8, nullptr,
+                                     [](void*, int a, const void* x, int b, const void* y) {
+                                         const int c = std::memcmp(x, y, size_t(std::min(a, b)));
+                                         return c != 0 ? c : a - b;
+                                     });
+            QCOMPARE(
+                sqlite3_exec(db,
+                             "CREATE TABLE names(name TEXT); CREATE INDEX byName ON names(name COLLATE OWN);"
+                             "INSERT INTO names VALUES('合谷')",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
         } else {
             QVERIFY(QFile::remove(path));
             QVERIFY(execOn(path, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine')"));
@@ -586,6 +610,80 @@ private slots:
             QVERIFY(!QFileInfo::exists(path));
             QCOMPARE(::chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0755), 0);
         }
+    }
+
+    // A record read from a file may hold any 64-bit number: counts and days
+    // stay within an int and move on without overflow, and a distance to a
+    // centre at the corner of the int range is a plain distance.
+    void extremeRecordsStayInRange_data()
+    {
+        QTest::addColumn<qint64>("stored"); // right, wrong and due as the file holds them
+        QTest::addColumn<bool>("correct");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("wrong");
+        constexpr int top = std::numeric_limits<int>::max();
+        QTest::newRow("counts at the top of int, right") << qint64(top) << true << top << top;
+        QTest::newRow("counts at the top of int, wrong") << qint64(top) << false << top << top;
+        QTest::newRow("counts past int, right") << (qint64(1) << 40) << true << top << top;
+        QTest::newRow("counts below zero, wrong") << -(qint64(1) << 40) << false << 0 << 1;
+    }
+    void extremeRecordsStayInRange()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(bool, correct);
+        QFETCH(int, right);
+        QFETCH(int, wrong);
+        constexpr int kToday = 2460000;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("practice.db"));
+        {
+            ProgressStore store(path, [] { return kToday; });
+            store.record(QStringLiteral("中府"), true, practice::Direction::Find);
+        }
+        const QByteArray sql =
+            QStringLiteral("UPDATE progress SET \"right\" = %1, wrong = %1, due = %1").arg(stored).toUtf8();
+        QVERIFY(execOn(path, sql.constData()));
+        ProgressStore store(path, [] { return kToday; });
+        const Progress after = store.record(QStringLiteral("中府"), correct, practice::Direction::Find);
+        QCOMPARE(after.right, right);
+        QCOMPARE(after.wrong, wrong);
+        QVERIFY(after.due >= kToday);
+        const practice::Located l =
+            practice::locate({QPoint(std::numeric_limits<int>::min(), std::numeric_limits<int>::min())},
+                             QPoint(100, 100), 15.0);
+        QVERIFY(l.pixels > 3e9 && std::isfinite(l.pixels));
+        QVERIFY(!l.right);
+    }
+
+    // A disk that fills is named as such, when the file is made or at an answer.
+    void aFullDiskIsNamed_data()
+    {
+        QTest::addColumn<QString>("size"); // of the file system
+        QTest::newRow("full when the file is made") << "24k";
+        QTest::newRow("full at an answer") << "200k";
+    }
+    void aFullDiskIsNamed()
+    {
+        QFETCH(QString, size);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=") + size, QStringLiteral("tmpfs"), dir.path()}) != 0)
+            QSKIP("no small file system can be mounted here");
+        QString said;
+        {
+            ProgressStore store(dir.filePath(QStringLiteral("practice.db")));
+            said = store.notice();
+            try {
+                for (int i = 0; i < 5000 && !store.inMemory(); ++i)
+                    store.record(QStringLiteral("穴位%1").arg(i), true, practice::Direction::Find);
+            } catch (const platform::Error& e) {
+                said = e.message();
+            }
+        }
+        QProcess::execute(QStringLiteral("umount"), {dir.path()});
+        QVERIFY2(said.contains(QStringLiteral("磁盘已满")), qPrintable(said));
     }
 
     void aFailedWriteRaisesAndChangesNothing()

@@ -2,6 +2,7 @@
 #include "platform/datadir.h"
 #include "platform/picture.h"
 #include "practice/practiceview.h"
+#include "practice/progressstore.h"
 #include "records/columns.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <cmath>
+
+#include <sqlite3.h>
 
 using practice::Mode;
 using practice::PracticeView;
@@ -384,6 +387,36 @@ private slots:
 
     // Progress outlives the window; a file cut short is set aside with a word to
     // the learner, and practice starts afresh.
+    // A due day read from the file may be any number: the progress table
+    // says it in words, with no overflow on the way.
+    void extremeDueDaysShowInWords_data()
+    {
+        QTest::addColumn<qint64>("due");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("long past") << -(qint64(1) << 40) << QStringLiteral("今天");
+        QTest::newRow("far ahead") << (qint64(1) << 40) << QStringLiteral("天后");
+    }
+    void extremeDueDaysShowInWords()
+    {
+        QFETCH(qint64, due);
+        QFETCH(QString, shown);
+        {
+            practice::ProgressStore store(storePath());
+            store.record(QStringLiteral("中府"), true, practice::Direction::Find);
+        }
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(storePath()).constData(), &db), SQLITE_OK);
+        const QByteArray sql = "UPDATE progress SET due = " + QByteArray::number(due);
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        PracticeView view(storePath());
+        const auto* table = view.findChild<QTableWidget*>(QStringLiteral("PracticeProgress"));
+        QString text;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0)->text() == QStringLiteral("中府")) text = table->item(r, 2)->text();
+        QVERIFY2(text.contains(shown), qPrintable(text));
+    }
+
     void progressAcrossRestartsAndDamage()
     {
         {

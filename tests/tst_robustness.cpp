@@ -452,6 +452,8 @@ private slots:
         const MemoryGuard guard;
         const qint64 memoryBefore = peakMemoryKiB();
         const QByteArray original = plant(file, Kind(kind));
+        // A sound figure in another encoding is ours only when the manifest says so.
+        if (says.isEmpty()) platform::writeManifest(data_.path());
         testsupport::ModalAnswerer answerer;
         {
             atlas::TForm18 view;
@@ -470,6 +472,7 @@ private slots:
             }
         }
         restore(file, original);
+        if (says.isEmpty()) platform::writeManifest(data_.path());
         QVERIFY(peakMemoryKiB() - memoryBefore < 200 * 1024);
     }
 
@@ -686,9 +689,124 @@ class TestExtremeData : public QObject {
         return false;
     }
 
-    // Runs mingzhen with `run` as its arguments, or hostile-run ("windows" or
-    // "help", on the data, and any arguments after it); false when it does not end within a limit far
-    // beyond the moment each case takes (a guard against a hang).
+    enum Harm {
+        CutByte,
+        FlippedByte,
+        SwappedFigure,
+        SwappedDetail,
+        EmptyManifest,
+        ManifestNotHex,
+        DuplicateName,
+        NoRows,
+        EscapeSequence,
+        NanScale,
+        ZeroScale,
+        CutForms,
+        WalTable
+    };
+
+    QByteArray bytesOf(const QString& file) const
+    {
+        QFile f(data(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool put(const QString& file, const QByteArray& bytes)
+    {
+        touched_ << file;
+        QFile f(data(file));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
+    // The first scale of scales.tsv given as `cun`.
+    bool scaleOf(const QString& cun)
+    {
+        QStringList lines = QString::fromUtf8(bytesOf(QStringLiteral("scales.tsv"))).split(u'\n');
+        for (QString& line : lines)
+            if (!line.isEmpty() && line.front().isDigit()) {
+                QStringList f = line.split(u'\t');
+                f[3] = cun;
+                line = f.join(u'\t');
+                return put(QStringLiteral("scales.tsv"), lines.join(u'\n').toUtf8());
+            }
+        return false;
+    }
+
+    // Damages one file so that it still reads; the damage that only the
+    // values show has the manifest written again to vouch for it.
+    bool harm(Harm h)
+    {
+        const QString points = QStringLiteral("xwsjk.DB"), manifest = QStringLiteral("manifest.tsv");
+        touched_ << manifest << points;
+        // The build's manifest, whatever a case before wrote in its place.
+        QFile built(QDir(QStringLiteral(MZ_DATA_DIR)).filePath(manifest));
+        if (!built.open(QIODevice::ReadOnly) || !put(manifest, built.readAll())) return false;
+        bool done = false;
+        switch (h) {
+        case CutByte:
+            return put(points, bytesOf(points).chopped(1));
+        case FlippedByte: {
+            QByteArray bytes = bytesOf(points);
+            QByteArray indications;
+            sqlite3* db = nullptr;
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_open_v2(QFile::encodeName(data(points)).constData(), &db, SQLITE_OPEN_READONLY,
+                                nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(db, "SELECT 主治 FROM xwsjk WHERE 穴名 = '风府'", -1, &stmt, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(stmt) == SQLITE_ROW)
+                indications = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            sqlite3_finalize(stmt);
+            sqlite3_close(db);
+            const qsizetype at = indications.isEmpty() ? -1 : bytes.indexOf(indications);
+            if (at < 0) return false;
+            bytes[at + 1] = char(bytes[at + 1] ^ 0x40); // a continuation byte no more
+            return put(points, bytes);
+        }
+        case SwappedFigure: {
+            const QByteArray other = bytesOf(QStringLiteral("qm00031.bmp"));
+            return other.size() == bytesOf(QStringLiteral("qm00021.bmp")).size() &&
+                   put(QStringLiteral("qm00021.bmp"), other);
+        }
+        case SwappedDetail:
+            return put(QStringLiteral("qm00061@3x.png"), bytesOf(QStringLiteral("qm00031@3x.png")));
+        case EmptyManifest:
+            return put(manifest, {});
+        case ManifestNotHex: {
+            QList<QByteArray> lines = bytesOf(manifest).split('\n');
+            lines[1] = lines[1].left(lines[1].lastIndexOf('\t') + 1) + QByteArray(64, 'z');
+            return put(manifest, lines.join('\n'));
+        }
+        case DuplicateName:
+            done = alter(data(points), "DROP INDEX \"xwsjk_穴名\"; "
+                                       "INSERT INTO xwsjk SELECT * FROM xwsjk WHERE 穴名 = '合谷'");
+            break;
+        case NoRows:
+            done = alter(data(points), "DELETE FROM xwsjk");
+            break;
+        case EscapeSequence:
+            done = alter(data(points),
+                         "UPDATE xwsjk SET 主治 = '头痛' || char(27) || '[2J' WHERE 穴名 = '合谷'");
+            break;
+        case NanScale:
+            done = scaleOf(QStringLiteral("nan"));
+            break;
+        case ZeroScale:
+            done = scaleOf(QStringLiteral("0"));
+            break;
+        case CutForms: {
+            const QByteArray forms = bytesOf(QStringLiteral("traditional.tsv"));
+            return put(QStringLiteral("traditional.tsv"), forms.left(forms.size() / 2));
+        }
+        case WalTable:
+            done = alter(data(points), "PRAGMA journal_mode = WAL");
+            break;
+        }
+        platform::writeManifest(data());
+        return done;
+    }
+
+    // Runs mingzhen with `run` as its arguments, or hostile-run ("windows",
+    // "help" or "practice", on the data, and any arguments after it); false when it does not end within a
+    // limit far beyond the moment each case takes (a guard against a hang).
     bool ends(QProcess& p, const QStringList& run)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -806,6 +924,87 @@ private slots:
         QCOMPARE(p.exitCode(), code);
         QVERIFY2(said.contains(file) && said.contains(says), qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("请重新安装本程序")), qPrintable(said));
+    }
+
+    // Damage that leaves a file readable, found by its content: against the
+    // manifest (a byte cut or flipped, a figure copied over another, a damaged
+    // manifest) or, with the manifest written again to vouch for the file, by
+    // the values read (a name twice, no rows, an escape sequence, a scale that
+    // is no finite positive number). Each says the file, the fault and what to
+    // do; a table in WAL mode reads as any other. Nothing is written into the
+    // data folder.
+    void contentDamageIsNamed_data()
+    {
+        QTest::addColumn<int>("harm");
+        QTest::addColumn<QStringList>("run"); // mingzhen's arguments, or "windows" or "practice"
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("says");
+        const QString xwsjk = QStringLiteral("xwsjk.DB"), manifest = QStringLiteral("manifest.tsv");
+        const QStringList show{QStringLiteral("--show"), QStringLiteral("合谷")};
+        QTest::newRow("a byte cut off the point table: --show 膝眼")
+            << int(CutByte) << QStringList{QStringLiteral("--show"), QStringLiteral("膝眼")} << 1 << xwsjk
+            << "大小与数据清单不符";
+        QTest::newRow("a flipped byte in 风府's 主治: --show 风府")
+            << int(FlippedByte) << QStringList{QStringLiteral("--show"), QStringLiteral("风府")} << 1 << xwsjk
+            << "内容与数据清单不符";
+        QTest::newRow("a figure copied over another of its size: windows")
+            << int(SwappedFigure) << QStringList{QStringLiteral("windows"), QStringLiteral("天枢")} << 0
+            << QStringLiteral("qm00021.bmp") << "内容与数据清单不符";
+        QTest::newRow("a detailed figure copied over another: --pdf")
+            << int(SwappedDetail)
+            << QStringList{QStringLiteral("--pdf"), QStringLiteral("卡片.pdf"), QStringLiteral("合谷")} << 1
+            << QStringLiteral("qm00061@3x.png") << "与数据清单不符";
+        QTest::newRow("an empty manifest: --check-data")
+            << int(EmptyManifest) << QStringList{QStringLiteral("--check-data")} << 1 << manifest
+            << "清单中没有任何文件";
+        QTest::newRow("an empty manifest: --show")
+            << int(EmptyManifest) << show << 1 << manifest << "清单中没有任何文件";
+        QTest::newRow("a hash that is not hex: --check-data")
+            << int(ManifestNotHex) << QStringList{QStringLiteral("--check-data")} << 1 << manifest
+            << "第 2 行格式不对";
+        QTest::newRow("a name twice: --search")
+            << int(DuplicateName) << QStringList{QStringLiteral("--search"), QStringLiteral("合谷")} << 1
+            << xwsjk << "的“穴名”相同（合谷）";
+        QTest::newRow("no rows: --show") << int(NoRows) << show << 1 << xwsjk << "数据表中一行也没有";
+        QTest::newRow("an escape sequence: --show")
+            << int(EscapeSequence) << show << 1 << xwsjk << "（合谷）的字段“主治”含有控制字符 U+001B";
+        // The windows read the rows at the first look-up, and say so there.
+        QTest::newRow("an escape sequence: windows")
+            << int(EscapeSequence) << QStringList{QStringLiteral("windows"), QStringLiteral("足三里")} << 0 << xwsjk
+            << "（合谷）的字段“主治”含有控制字符 U+001B";
+        QTest::newRow("a scale of nan cun: practice")
+            << int(NanScale) << QStringList{QStringLiteral("practice")} << 0 << QStringLiteral("scales.tsv")
+            << "第 4 列：寸数“nan”不是有限的正数";
+        QTest::newRow("a scale of 0 cun: practice")
+            << int(ZeroScale) << QStringList{QStringLiteral("practice")} << 0 << QStringLiteral("scales.tsv")
+            << "第 4 列：寸数“0”不是有限的正数";
+        QTest::newRow("the traditional forms cut in half: --traditional --show")
+            << int(CutForms) << QStringList{QStringLiteral("--traditional")} + show << 1
+            << QStringLiteral("traditional.tsv") << "大小与数据清单不符";
+        QTest::newRow("a point table in WAL mode: --show")
+            << int(WalTable) << show << 0 << QString() << "穴名: 合谷";
+    }
+    void contentDamageIsNamed()
+    {
+        QFETCH(int, harm);
+        QFETCH(QStringList, run);
+        QFETCH(int, code);
+        QFETCH(QString, file);
+        QFETCH(QString, says);
+        QVERIFY(this->harm(Harm(harm)));
+        const QStringList folder =
+            QDir(data()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QProcess p;
+        QVERIFY2(ends(p, run), "no end within 60 s");
+        const QString said =
+            QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), code);
+        QVERIFY2(said.contains(file) && said.contains(says), qPrintable(said));
+        if (!file.isEmpty())
+            QVERIFY2(said.contains(QStringLiteral("mingzhen --check-data")), qPrintable(said));
+        QCOMPARE(QDir(data()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), folder);
     }
 
     // A field as long as a field may be: the windows show its start, ending in
