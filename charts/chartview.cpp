@@ -563,7 +563,9 @@ void ChartView::exportChart()
         if (!chosen.isEmpty()) file->setText(chosen);
     });
     if (dialog.exec() != QDialog::Accepted) return;
-    const QString target = file->text();
+    // A relative name from the directory the program was started in, not the
+    // data directory it works in.
+    const QString target = platform::userPath(file->text());
     const std::optional<ChartFormat> format = formatOf(target);
     if (!format) throw platform::Error(QStringLiteral("文件名应以 .pdf、.svg 或 .png 结尾：%1").arg(target));
     ChartSize chosen;
