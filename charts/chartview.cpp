@@ -155,7 +155,7 @@ ChartView::ChartView(ChartJumps jumps) : jumps_(std::move(jumps)), index_(record
         controls->addWidget(w);
     };
     filterBox_ = new QComboBox;
-    for (const char16_t* f : {u"全部穴位", u"一条经脉", u"一类特定穴", u"检索结果"})
+    for (const char16_t* f : {u"全部穴位", u"一条经脉", u"一类特定穴", u"检索结果", u"标出的穴位"})
         platform::addShownItem(filterBox_, QString::fromUtf16(f));
     filterBox_->setAccessibleName(shown(QStringLiteral("显示")));
     labelled(QStringLiteral("显示(&V)："), filterBox_, "ChartFilter");
@@ -345,6 +345,13 @@ ChartRequest ChartView::request() const
             r.focus.marked.insert(n);
         }
         r.title += QStringLiteral("（检索结果）");
+    } else if (state_.filter == Filter::Marked) {
+        r.focus.all = false;
+        for (const QString& n : state_.marked) {
+            r.focus.names.insert(n);
+            r.focus.marked.insert(n);
+        }
+        r.title += QStringLiteral("（%1）").arg(state_.markedAs.isEmpty() ? QStringLiteral("标出的穴位") : state_.markedAs);
     }
     return r;
 }
@@ -352,6 +359,17 @@ ChartRequest ChartView::request() const
 void ChartView::setState(const ChartState& state)
 {
     present(state);
+}
+
+void ChartView::markPoints(int figure, const QStringList& names, const QString& what)
+{
+    ChartState s = state_;
+    s.filter = ChartState::Filter::Marked;
+    s.figure = figure;
+    s.marked = names;
+    s.markedAs = what;
+    if (!names.contains(s.selected)) s.selected.clear();
+    present(s);
 }
 
 void ChartView::present(const ChartState& state)
