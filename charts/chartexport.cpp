@@ -383,6 +383,9 @@ int chartCommand(const QString& what, const QString& file, const QString& labels
     try {
         ChartSources sources(index, platform::dataDirectory());
         writeChart(sources, *request, target, *format, *chartSize);
+        // Written all the same, without the rulers.
+        if (const QString& fault = sources.scalesFault(); !fault.isEmpty())
+            err << QStringLiteral("挂图上没有画骨度尺。") << fault << u'\n';
     } catch (const platform::Error& e) {
         err << e.message() << u'\n';
         return 1;

@@ -247,6 +247,13 @@ ChartView::ChartView(ChartJumps jumps) : jumps_(std::move(jumps)), index_(record
     split->setSizes({190, 1200, 320});
 
     statusBar()->setObjectName(QStringLiteral("ChartStatus"));
+    // A damaged scale table costs the figures their rulers, and is said.
+    if (const QString& fault = sources_->scalesFault(); !fault.isEmpty()) {
+        auto* said = new QLabel(shown(QStringLiteral("未画骨度尺：") + fault));
+        said->setObjectName(QStringLiteral("ChartScalesFault"));
+        said->setWordWrap(true);
+        statusBar()->addPermanentWidget(said, 1);
+    }
 
     // Every control changes the one state; the state changes what is shown.
     connect(figures_, &QListView::activated, this, [this](const QModelIndex& i) {
