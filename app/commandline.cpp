@@ -101,8 +101,9 @@ struct Options {
                              QStringLiteral("图或经脉")};
     QCommandLineOption out{QStringLiteral("out"),
                            QStringLiteral("--chart 写入的文件，按结尾写成 .pdf（矢量）、.svg 或 .png；"
-                                          "相对路径从当前目录算起。图或经脉不存在、尺寸不对或无法写入时"
-                                          "不写文件，退出码为 1。"),
+                                          "相对路径从当前目录算起；只写普通文件（不写设备、管道或文件夹）。"
+                                          "图或经脉不存在、尺寸不对或写不完整时（磁盘已满、文件过大、没有权限）"
+                                          "不留下文件，说明原因，退出码为 1。"),
                            QStringLiteral("文件")};
     QCommandLineOption labels{QStringLiteral("labels"),
                               QStringLiteral("--chart 图上穴位旁标什么：name（穴名，默认）、code（代码）、"
@@ -401,7 +402,7 @@ int runParsed(QCommandLineParser& parser, const Options& o, QTextStream& out, QT
     }
     if (parser.isSet(o.chart))
         return charts::chartCommand(parser.value(o.chart), parser.value(o.out), parser.value(o.labels),
-                                    parser.value(o.size), platform::startDirectory(), out, err);
+                                    parser.value(o.size), out, err);
     if (parser.isSet(o.pdf)) return writeCards(parser.value(o.pdf), parser.positionalArguments(), out, err);
     if (parser.isSet(o.checkData)) return checkData(platform::dataDirectory(), out, err);
     if (parser.isSet(o.show)) return showPoint(parser.value(o.show), out, err);

@@ -2,6 +2,7 @@
 
 #include "app/printout.h"
 #include "atlas/atlasview.h"
+#include "charts/chartview.h"
 #include "conditions/conditionview.h"
 #include "meridians/catalogue.h"
 #include "meridians/pageview.h"
@@ -284,6 +285,13 @@ void Navigator::showOnFigure(int figure, const QStringList& names, const QString
     if (!atlas) return;
     platform::showWindow(atlas);
     atlas->ShowPointsOnFigure(figure, names, what);
+}
+
+void Navigator::showOnChart(int figure, const QStringList& names, const QString& what) const
+{
+    auto* chart = qobject_cast<charts::ChartView*>(existing(u"ChartView"));
+    if (!chart || !chart->isVisible()) return;
+    chart->markPoints(figure, names, what);
 }
 
 void Navigator::showTreatment(const QString& condition) const

@@ -1006,6 +1006,11 @@ private slots:
         QTest::newRow("a scale of 0 cun: practice")
             << int(ZeroScale) << QStringList{QStringLiteral("practice")} << 0 << QStringLiteral("scales.tsv")
             << "第 4 列：寸数“0”不是有限的正数";
+        // The chart is written, without its rulers.
+        QTest::newRow("a scale of nan cun: --chart")
+            << int(NanScale) << QStringList{QStringLiteral("--chart"), QStringLiteral("8"), QStringLiteral("--out"),
+                                            QStringLiteral("图8.pdf")}
+            << 0 << QStringLiteral("scales.tsv") << "挂图上没有画骨度尺。无法读取图谱比例表";
         QTest::newRow("the traditional forms cut in half: --traditional --show")
             << int(CutForms) << QStringList{QStringLiteral("--traditional")} + show << 1
             << QStringLiteral("traditional.tsv") << "大小与数据清单不符";
