@@ -149,6 +149,7 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
         const double bandTop = panel.rect.top() - at.top, bandHeight = panelHeight;
         problem.bands.push_back({QRectF(panel.rect.left() - at.band, bandTop, at.band, bandHeight), true});
         problem.bands.push_back({QRectF(panel.rect.right(), bandTop, at.band, bandHeight), false});
+        if (sources.size() > 1) problem.figures.push_back(panel.rect);
         const auto* geometry = sources[i].geometry;
         splits.push_back(geometry && geometry->midline ? panel.toScene({*geometry->midline, 0}).x()
                                                        : panel.rect.center().x());

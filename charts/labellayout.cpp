@@ -296,6 +296,23 @@ private:
         labels_.addRect(box.adjusted(-p_.gap / 2, -p_.gap / 2, p_.gap / 2, p_.gap / 2));
         if (leader) labels_.addSegment(*leader);
     }
+    // Whether the name and its leader keep off the figures their dot is not on.
+    bool offOtherFigures(const LabelRequest& l, const QRectF& box, const std::optional<QLineF>& leader) const
+    {
+        for (const QRectF& f : p_.figures) {
+            if (f.contains(l.anchor)) continue;
+            if (f.intersects(box)) return false;
+            if (!leader) continue;
+            if (f.contains(leader->p1()) || f.contains(leader->p2())) return false;
+            const QLineF edges[] = {{f.topLeft(), f.topRight()},
+                                    {f.topRight(), f.bottomRight()},
+                                    {f.bottomRight(), f.bottomLeft()},
+                                    {f.bottomLeft(), f.topLeft()}};
+            for (const QLineF& e : edges)
+                if (leader->intersects(e, nullptr) == QLineF::BoundedIntersection) return false;
+        }
+        return true;
+    }
     // Names of dots left of their margin go left: the side a name prefers.
     bool leftward(const LabelRequest& l) const
     {
@@ -331,7 +348,7 @@ private:
     std::optional<QRectF> besideFree(const LabelRequest& l) const
     {
         for (const QRectF& c : besideCandidates(l))
-            if (p_.area.contains(c) && free(c)) return c;
+            if (p_.area.contains(c) && free(c) && offOtherFigures(l, c, std::nullopt)) return c;
         return std::nullopt;
     }
 
@@ -379,7 +396,7 @@ private:
                     const QRectF box(at.x() + (u.x() - 1) * w / 2, at.y() + (u.y() - 1) * h / 2, w, h);
                     if (!p_.area.contains(box) || !free(box)) continue;
                     const QLineF leader = leaderTo(l, box);
-                    if (!clear(leader)) continue;
+                    if (!clear(leader) || !offOtherFigures(l, box, leader)) continue;
                     const int dots = obstacles_.crossings(leader).first;
                     const bool outward = leftward(l) ? u.x() < 0.1 : u.x() > -0.1;
                     const double cost = d + 40.0 * dots + (outward ? 0 : h);
@@ -417,10 +434,17 @@ private:
         for (const QRectF& o : p_.obstacles)
             if (o.intersects(band.rect))
                 edge = band.left ? std::min(edge, o.left() - p_.gap) : std::max(edge, o.right() + p_.gap);
+        // Only the lines within the band: those of a figure beside it stand
+        // in no column of this one.
         for (const QLineF& s : p_.lines) {
-            const double low = std::min(s.x1(), s.x2()), high = std::max(s.x1(), s.x2());
-            if (band.left && low < band.rect.right()) edge = std::min(edge, low - p_.gap);
-            if (!band.left && high > band.rect.left()) edge = std::max(edge, high + p_.gap);
+            const QRectF bounds = QRectF(s.p1(), s.p2()).normalized();
+            if (bounds.right() < band.rect.left() || bounds.left() > band.rect.right() ||
+                bounds.bottom() < band.rect.top() || bounds.top() > band.rect.bottom())
+                continue;
+            const double low = std::max(bounds.left(), band.rect.left());
+            const double high = std::min(bounds.right(), band.rect.right());
+            if (band.left) edge = std::min(edge, low - p_.gap);
+            if (!band.left) edge = std::max(edge, high + p_.gap);
         }
         std::stable_sort(names.begin(), names.end(),
                          [&](size_t x, size_t y) { return req_[x].anchor.y() < req_[y].anchor.y(); });
@@ -598,8 +622,10 @@ private:
                 // Above or below the figures the chart would grow taller, which
                 // no smaller figure can make up for: a column further out is better.
                 const double spill = std::max(0.0, p_.area.top() - box.top()) + std::max(0.0, box.bottom() - p_.area.bottom());
+                // Across another figure only when nothing else is left.
                 const double base = columnCost + std::abs(box.center().y() - l.anchor.y()) + 0.3 * leader.length() +
-                                    20.0 * other + (spill > 0 ? 1000.0 + spill : 0.0);
+                                    20.0 * other + (spill > 0 ? 1000.0 + spill : 0.0) +
+                                    (offOtherFigures(l, box, leader) ? 0.0 : 1e7);
                 if (base >= best.cost) continue;
                 const auto [labels, segments] = labels_.crossings(leader);
                 const int dots = obstacles_.crossings(leader).first;

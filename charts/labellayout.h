@@ -44,6 +44,9 @@ struct LayoutProblem {
     std::vector<QLineF> lines;     // channel lines, which no name may lie across
     QRectF area;                   // where names may stand before the margins fill
     std::vector<Band> bands;
+    // Where the figures stand, when several share the chart: a name and its
+    // leader keep off every figure but the one their dot is on.
+    std::vector<QRectF> figures;
     double gap = 2; // between a name and what it keeps clear of
 };
 

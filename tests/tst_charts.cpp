@@ -1,5 +1,7 @@
+#include "charts/chartexport.h"
 #include "charts/chartpainter.h"
 #include "charts/labellayout.h"
+#include "meridians/catalogue.h"
 #include "platform/datadir.h"
 
 #include <QTest>
@@ -125,6 +127,34 @@ private slots:
                 if (b > a && s.labels[b].leader)
                     QVERIFY2(la.intersects(*s.labels[b].leader, &at) != QLineF::BoundedIntersection,
                              qPrintable(s.labels[a].text + QStringLiteral("'s leader crosses ") + s.labels[b].text + QStringLiteral("'s")));
+            }
+        }
+    }
+
+    // A meridian's chart sets its figures side by side: every name stays by its
+    // own figure, and no leader runs across another.
+    void namesStayByTheirFigure_data()
+    {
+        QTest::addColumn<int>("page");
+        for (int p = 0; p < int(meridians::kMeridianCatalogue.size()); ++p)
+            QTest::newRow(std::string(meridians::kMeridianCatalogue[size_t(p)].view).c_str()) << p;
+    }
+    void namesStayByTheirFigure()
+    {
+        QFETCH(int, page);
+        const charts::ChartRequest request = charts::meridianChart(page, *index_, charts::LabelMode::Name);
+        charts::SceneOptions o;
+        o.viewport = QSizeF(1400, 960);
+        o.labels = request.labels;
+        o.font = charts::labelFont(13);
+        const charts::Scene s = charts::buildScene(sources_->panels(request.figures), request.focus, o);
+        QVERIFY(!s.labels.empty());
+        for (const charts::Scene::Label& l : s.labels) {
+            if (!l.leader) continue;
+            for (const charts::Scene::Panel& p : s.panels) {
+                if (p.rect.contains(l.anchor)) continue;
+                QVERIFY2(!passesThrough(*l.leader, p.rect) && !p.rect.intersects(l.rect),
+                         qPrintable(l.text + QStringLiteral(" is named across 图%1").arg(p.figure)));
             }
         }
     }
