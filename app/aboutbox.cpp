@@ -26,7 +26,7 @@ TAboutBox::TAboutBox()
 
     ProgramIcon = platform::addLabel(panel, QStringLiteral("ProgramIcon"), QString(), 29, 37, QFont(), QColor(),
                                      QSize(65, 64));
-    drawIcon();
+    // The emblem is drawn when the box is shown, for the screen it is on.
     platform::addLabel(panel, QStringLiteral("ProductName"), QStringLiteral("明针图录绿色版"), 133, 31,
                        platform::pixelFont(platform::kCaptionFace, 20), teal);
     platform::addLabel(panel, QStringLiteral("Version"), QStringLiteral("版本：1.00"), 133, 69,

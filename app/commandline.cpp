@@ -107,11 +107,13 @@ struct Options {
         shown(QStringLiteral("把一幅挂图写成文件：图的序号或图名（如 8、下肢前面部），或一条经脉"
                              "（如 手太阴肺经、LU，其穴位所在的各图依循行次序并排）；需要 --out。")),
         shown(QStringLiteral("图或经脉"))};
-    QCommandLineOption out{QStringLiteral("out"),
-                           shown(QStringLiteral("--chart 写入的文件，按结尾写成 .pdf（矢量）、.svg 或 .png；"
-                                                "相对路径从当前目录算起。图或经脉不存在、尺寸不对或无法写入时"
-                                                "不写文件，退出码为 1。")),
-                           shown(QStringLiteral("文件"))};
+    QCommandLineOption out{
+        QStringLiteral("out"),
+        shown(QStringLiteral("--chart 写入的文件，按结尾写成 .pdf（矢量）、.svg 或 .png；"
+                             "相对路径从当前目录算起；只写普通文件（不写设备、管道或文件夹）。"
+                             "图或经脉不存在、尺寸不对或写不完整时（磁盘已满、文件过大、没有权限）"
+                             "不留下文件，说明原因，退出码为 1。")),
+        shown(QStringLiteral("文件"))};
     QCommandLineOption labels{
         QStringLiteral("labels"),
         shown(QStringLiteral("--chart 图上穴位旁标什么：name（穴名，默认）、code（代码）、"
@@ -402,7 +404,7 @@ int runParsed(QCommandLineParser& parser, const Options& o, QTextStream& out, QT
     }
     if (parser.isSet(o.chart))
         return charts::chartCommand(parser.value(o.chart), parser.value(o.out), parser.value(o.labels),
-                                    parser.value(o.size), platform::startDirectory(), out, err);
+                                    parser.value(o.size), out, err);
     if (parser.isSet(o.pdf)) return writeCards(parser.value(o.pdf), parser.positionalArguments(), out, err);
     if (parser.isSet(o.checkData)) return checkData(platform::dataDirectory(), out, err);
     if (parser.isSet(o.show)) return showPoint(parser.value(o.show), out, err);

@@ -2,6 +2,7 @@
 
 #include "app/printout.h"
 #include "atlas/atlasview.h"
+#include "charts/chartview.h"
 #include "conditions/conditionview.h"
 #include "meridians/catalogue.h"
 #include "meridians/pageview.h"
@@ -30,6 +31,12 @@ records::DetailPanel* panelOf(QWidget* view)
     if (auto* v = qobject_cast<meridians::MeridianPageView*>(view)) return &v->panel();
     if (auto* v = qobject_cast<atlas::TForm18*>(view)) return &v->panel();
     return nullptr;
+}
+
+bool hasPanel(QWidget* view)
+{
+    return qobject_cast<records::TForm2*>(view) || qobject_cast<meridians::MeridianPageView*>(view) ||
+           qobject_cast<atlas::TForm18*>(view);
 }
 
 // Item names differ between views: N and a number per item (e.g. N29 for "休息").
@@ -172,13 +179,17 @@ void Navigator::attachMenu(QMainWindow* view, const std::function<void(QMenu*)>&
         }
         // The fields take no focus: their card is copied from here, and the
         // focus stays where it is.
-        if (records::DetailPanel* panel = panelOf(view)) {
+        // The panel is asked for when used: a meridian page makes its contents
+        // when first shown, not when its menu is made.
+        if (hasPanel(view)) {
             print->addSeparator();
             QAction* copy = action("CopyCardItem", "复制穴位资料", nullptr);
-            QObject::connect(copy, &QAction::triggered, view, [panel] {
-                if (const QString card = panel->card(); !card.isEmpty()) QGuiApplication::clipboard()->setText(card);
+            QObject::connect(copy, &QAction::triggered, view, [view] {
+                if (const QString card = panelOf(view)->card(); !card.isEmpty())
+                    QGuiApplication::clipboard()->setText(card);
             });
-            QObject::connect(print, &QMenu::aboutToShow, copy, [copy, panel] { copy->setEnabled(!panel->shownPoint().isEmpty()); });
+            QObject::connect(print, &QMenu::aboutToShow, copy,
+                             [copy, view] { copy->setEnabled(!panelOf(view)->shownPoint().isEmpty()); });
         }
     }
     QMenu* help = submenu(n.help, u"帮助");
@@ -274,6 +285,13 @@ void Navigator::showOnFigure(int figure, const QStringList& names, const QString
     if (!atlas) return;
     platform::showWindow(atlas);
     atlas->ShowPointsOnFigure(figure, names, what);
+}
+
+void Navigator::showOnChart(int figure, const QStringList& names, const QString& what) const
+{
+    auto* chart = qobject_cast<charts::ChartView*>(existing(u"ChartView"));
+    if (!chart || !chart->isVisible()) return;
+    chart->markPoints(figure, names, what);
 }
 
 void Navigator::showTreatment(const QString& condition) const

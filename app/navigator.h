@@ -49,6 +49,9 @@ public:
     void showInNameQuery(const QString& name) const;
     // The atlas on figure n with these points marked, which are `what` ("八会穴").
     void showOnFigure(int figure, const QStringList& names, const QString& what = {}) const;
+    // The wall charts, when they are open, on figure n with these points marked,
+    // which are `what`; they are not opened for it, nor brought to the front.
+    void showOnChart(int figure, const QStringList& names, const QString& what) const;
     // The window 病证配穴 with this condition shown.
     void showTreatment(const QString& condition) const;
     // The points the search window lists now (none when it was never opened).

@@ -88,7 +88,10 @@ void WindowSet::create()
         if (name == u"ConditionView") {
             return adopt(std::make_unique<conditions::ConditionView>(conditions::Actions{
                 [&nav](QMenu* menu, const QString& point) { nav.addJumps(menu, point); },
-                [&nav](int figure, const QStringList& names) { nav.showOnFigure(figure, names); },
+                [&nav](int figure, const QStringList& names, const QString& condition) {
+                    nav.showOnFigure(figure, names, condition);
+                    nav.showOnChart(figure, names, condition);
+                },
                 printView,
                 exportPdf,
             }));

@@ -5,6 +5,9 @@
 //   bench-charts pan N           N pan steps of 16 px over it at 200 %
 //   bench-charts zoom N          N zoom steps in and out at the middle, each
 //                                sharpened afterwards a block of tiles an event
+//   bench-charts first N         N times a chart at 100 % and one zoom step in
+//                                to a zoom it has not shown before
+//   bench-charts firstout N      the same from 150 % out to 125 %
 //   bench-charts layout N        N layouts of the names of the densest figure at 2560 x 1600
 #include "charts/chartview.h"
 #include "platform/datadir.h"
@@ -82,13 +85,31 @@ int main(int argc, char* argv[])
         std::printf("%zu names laid out %d times\n", labels, rounds);
         return 0;
     }
-    charts::ChartCanvas canvas(sources);
-    canvas.setChart(charts::figureChart(2, charts::LabelMode::Name));
     const QStringList size = QString::fromLatin1(argc > 3 ? argv[3] : "2560x1600").split(u'x');
-    canvas.resize(size.value(0).toInt(), size.value(1).toInt());
-    canvas.show();
-    QApplication::processEvents();
-    canvas.repaint();
+    auto shownCanvas = [&](charts::ChartCanvas& canvas) {
+        canvas.setChart(charts::figureChart(2, charts::LabelMode::Name));
+        canvas.resize(size.value(0).toInt(), size.value(1).toInt());
+        canvas.show();
+        QApplication::processEvents();
+        canvas.repaint();
+    };
+    if (std::strcmp(mode, "first") == 0 || std::strcmp(mode, "firstout") == 0) {
+        const bool out = std::strcmp(mode, "firstout") == 0;
+        for (int i = 0; i < rounds; ++i) {
+            charts::ChartCanvas fresh(sources);
+            shownCanvas(fresh);
+            if (out) {
+                fresh.zoomTo(2, QPointF(fresh.width() / 2.0, fresh.height() / 2.0));
+                while (fresh.tilesToDraw() > 0)
+                    QApplication::processEvents();
+            }
+            zoomStep(fresh, out ? -1 : 1);
+        }
+        std::printf("%s %d\n", mode, rounds);
+        return 0;
+    }
+    charts::ChartCanvas canvas(sources);
+    shownCanvas(canvas);
     const charts::ChartStyle style;
     if (std::strcmp(mode, "redraw") == 0) {
         for (int i = 0; i < rounds; ++i)

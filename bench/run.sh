@@ -6,9 +6,11 @@
 # Then instructions per event, and the wall charts' open, redraw, pan, zoom
 # and layout. Needs a built tree (bash scripts/start.sh or
 # scripts/check.sh) and valgrind.
+# `bench/run.sh build/bin charts` measures the wall charts only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/bin}
+part=${2:-all}
 runs=${RUNS:-21}
 export QT_QPA_PLATFORM=offscreen
 for p in valgrind; do
@@ -17,11 +19,14 @@ for p in valgrind; do
 done
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-"$bin/bench-runs" "$runs" "$bin/bench-startup" "$bin/bench-one-label" "$bin/bench-empty-app"
+if [ "$part" = all ]; then
+  "$bin/bench-runs" "$runs" "$bin/bench-startup" "$bin/bench-one-label" "$bin/bench-empty-app"
+fi
 
 if command -v valgrind >/dev/null; then
   out=$(mktemp -d)
   ir() { callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}'; }
+  if [ "$part" = all ]; then
   for p in startup one-label empty-app; do
     valgrind --tool=callgrind --callgrind-out-file="$out/start.$p" "$bin/bench-$p" >/dev/null 2>&1
   done
@@ -62,6 +67,7 @@ if command -v valgrind >/dev/null; then
   done
   echo "instructions per keystroke in the search view (query read against the vocabulary and the treatments, 406 points searched, list, figures, treatment and status updated): $(( ($(ir "$out/se.240") - $(ir "$out/se.120")) / 120 ))"
   echo "instructions to paint the visible result rows after it: $(( ($(ir "$out/sp.240") - $(ir "$out/sp.120")) / 120 ))"
+  fi
   # The wall charts, at 2560 x 1600 unless said.
   chart() { # mode rounds-a rounds-b function -> instructions per round
     for n in "$2" "$3"; do
@@ -76,7 +82,9 @@ if command -v valgrind >/dev/null; then
   echo "instructions to open the chart window the first time (1920 x 1080, figure 2 drawn): $(ir "$out/ch.open")"
   echo "instructions per redraw of a 2560 x 1600 chart, every layer, nothing kept: $(chart redraw 2 4 'redrawAll(charts::ChartCanvas&, charts::ChartStyle const&)')"
   echo "instructions per pan step (16 px, at 200 %): $(chart pan 40 80 'panStep(charts::ChartCanvas&, QPointF)')"
-  echo "instructions per zoom step and the frame after it (the old tiles scaled): $(chart zoom 8 16 'zoomStep(charts::ChartCanvas&, int)'), at 1920 x 1080: $(chart zoom 8 16 'zoomStep(charts::ChartCanvas&, int)' 1920x1080)"
+  step='zoomStep(charts::ChartCanvas&, int)'
+  echo "instructions per zoom step and the frame after it, in and out over zooms shown before (their tiles kept): $(chart zoom 8 16 "$step"), at 1920 x 1080: $(chart zoom 8 16 "$step" 1920x1080)"
+  echo "instructions per zoom step to a zoom not shown before (the old tiles scaled in; names placed with its first tiles): in $(chart first 2 4 "$step"), out $(chart firstout 2 4 "$step")"
   valgrind --tool=callgrind --callgrind-out-file="$out/ch.sharpen" --toggle-collect='sharpen()' \
     "$bin/bench-charts" zoom 8 >"$out/ch.sharpen.txt" 2>/dev/null
   events=$(awk '/events to sharpen/ {print $1}' "$out/ch.sharpen.txt")

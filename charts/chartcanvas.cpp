@@ -10,7 +10,9 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace charts {
@@ -20,7 +22,8 @@ using platform::shown;
 namespace {
 
 constexpr int kTile = 256;
-// Tiles kept beyond those in view before the far ones are dropped.
+// Tiles kept, of every zoom, before those shown longest ago are dropped (a
+// 2560 x 1600 view takes up to 88).
 constexpr size_t kTileBudget = 400;
 // Tiles drawn in one go while a new zoom comes in: a block 1024 x 512.
 constexpr int kBlockWidth = 4;
@@ -87,6 +90,16 @@ void ChartCanvas::dropTiles()
 
 const Scene& ChartCanvas::scene()
 {
+    Scene& s = sceneAt();
+    if (s.unplaced) {
+        nameScene(s);
+        clampOffset();
+    }
+    return s;
+}
+
+Scene& ChartCanvas::sceneAt()
+{
     if (sceneViewport_ != size()) {
         scenes_.clear();
         dropTiles();
@@ -108,6 +121,9 @@ const Scene& ChartCanvas::scene()
         } else {
             o.viewport = fit->second.room;
             o.zoom = zoom();
+            // A zoom shows the old tiles scaled at once; the names are placed
+            // with the first of its new tiles.
+            o.namesLater = true;
             it = scenes_.emplace(zoomStep_, buildScene(sources_.panels(request_.figures), request_.focus, o)).first;
         }
         clampOffset();
@@ -133,7 +149,7 @@ void ChartCanvas::zoomTo(int step, QPointF at)
     step = std::clamp(step, 0, int(std::size(kZoomLevels)) - 1);
     if (step == zoomStep_) return;
     // The figure pixel under `at` stays under it.
-    const Scene& before = scene();
+    const Scene& before = sceneAt();
     const QPointF scenePos = offset_ + at;
     size_t panel = 0;
     double nearest = 1e18;
@@ -148,7 +164,7 @@ void ChartCanvas::zoomTo(int step, QPointF at)
     }
     const int from = zoomStep_;
     zoomStep_ = step;
-    const Scene& after = scene();
+    const Scene& after = sceneAt();
     if (panel < before.panels.size() && panel < after.panels.size()) {
         const Scene::Panel& p = before.panels[panel];
         const Scene::Panel& q = after.panels[panel];
@@ -171,7 +187,7 @@ void ChartCanvas::zoomBy(int steps)
 
 void ChartCanvas::panBy(QPointF by)
 {
-    scene();
+    sceneAt();
     const QPointF before = offset_;
     offset_ += by;
     clampOffset();
@@ -183,7 +199,7 @@ void ChartCanvas::panBy(QPointF by)
 
 void ChartCanvas::reveal(const QString& name)
 {
-    const Scene& s = scene();
+    const Scene& s = sceneAt();
     QRectF area;
     for (const Scene::SceneDot& d : s.dots)
         if (d.name == name) area |= QRectF(d.pos - QPointF(40, 40), QSizeF(80, 80));
@@ -197,7 +213,7 @@ void ChartCanvas::reveal(const QString& name)
 
 QString ChartCanvas::pointAt(QPointF widgetPos)
 {
-    const Scene& s = scene();
+    const Scene& s = sceneAt();
     const int d = s.dotAt(widgetPos + offset_);
     return d < 0 ? QString() : s.dots[size_t(d)].name;
 }
@@ -238,21 +254,31 @@ void ChartCanvas::drawTiles(const QRect& indices)
         for (int x = indices.left(); x <= indices.right(); ++x) {
             QImage t = block.copy((x - indices.left()) * side, (y - indices.top()) * side, side, side);
             t.setDevicePixelRatio(dpr);
-            tiles_[{zoomStep_, x, y}] = std::move(t);
+            tiles_[{zoomStep_, x, y}] = Tile{std::move(t), frame_};
         }
+}
+
+void ChartCanvas::keepWithinBudget(const QRect& inView)
+{
+    if (tiles_.size() <= kTileBudget) return;
+    std::vector<std::pair<quint64, std::tuple<int, int, int>>> old;
+    for (const auto& [key, tile] : tiles_) {
+        const auto [step, x, y] = key;
+        const bool needed = step == zoomStep_ ? inView.contains(x, y) : preview_ && step == preview_->step;
+        if (!needed) old.emplace_back(tile.shown, key);
+    }
+    // Down to three quarters of the budget, so that this is not done for
+    // every tile drawn.
+    std::sort(old.begin(), old.end());
+    const size_t drop = std::min(old.size(), tiles_.size() - kTileBudget * 3 / 4);
+    for (size_t i = 0; i < drop; ++i)
+        tiles_.erase(old[i].second);
 }
 
 void ChartCanvas::drawMissingTiles(const QRect& indices, int budget)
 {
     auto missing = [&](int x, int y) { return !tiles_.count({zoomStep_, x, y}); };
-    if (tiles_.size() > kTileBudget) {
-        // Keep what is in view, and what stands in for it; drop the rest.
-        for (auto it = tiles_.begin(); it != tiles_.end();) {
-            const auto [step, x, y] = it->first;
-            const bool keep = step == zoomStep_ ? indices.contains(x, y) : preview_ && step == preview_->step;
-            it = keep ? std::next(it) : tiles_.erase(it);
-        }
-    }
+    keepWithinBudget(indices);
     // Whole rows first (a pan up or down), then what is left of each column
     // (a pan sideways): a step draws one block or two. At most `budget` tiles.
     QRect rows;
@@ -284,7 +310,14 @@ void ChartCanvas::drawMissingTiles(const QRect& indices, int budget)
 
 void ChartCanvas::fillSome()
 {
-    if (scenes_.find(zoomStep_) == scenes_.end()) return;
+    const auto at = scenes_.find(zoomStep_);
+    if (at == scenes_.end()) return;
+    if (at->second.unplaced) {
+        // The names first, an event of their own.
+        scene();
+        fill_.start();
+        return;
+    }
     // One block of tiles an event, so the window stays quick while the new
     // zoom comes in sharp: from the first tile missing, as far right and down
     // as the block may go.
@@ -304,10 +337,94 @@ void ChartCanvas::fillSome()
             };
             while (bottom < in.bottom() && bottom - y + 1 < kBlockHeight && rowMissing(bottom + 1))
                 ++bottom;
-            drawTiles(QRect(QPoint(x, y), QPoint(right, bottom)));
-            update();
+            const QRect block(QPoint(x, y), QPoint(right, bottom));
+            keepWithinBudget(in);
+            drawTiles(block);
+            // Only where the block lies: the rest of the frame stays as it is.
+            update(QRect(block.left() * kTile - int(std::floor(offset_.x())),
+                         block.top() * kTile - int(std::floor(offset_.y())), block.width() * kTile,
+                         block.height() * kTile)
+                       .adjusted(-1, -1, 1, 1));
+            if (missingTiles() > 0) fill_.start();
             return;
         }
+}
+
+void ChartCanvas::paintStandIn(QPainter& painter, const std::vector<QRect>& missing)
+{
+    // Each pixel from the old tile under it (the nearest, as a scaled image
+    // shows it), written straight into a frame of the widget's size and put
+    // up unscaled: a row that shows the same old row as the one above it is
+    // copied whole. The ground where no old tile is.
+    const qreal dpr = devicePixelRatioF();
+    const QSize device = (QSizeF(size()) * dpr).toSize();
+    if (standIn_.size() != device) standIn_ = QImage(device, QImage::Format_RGB32);
+    standIn_.setDevicePixelRatio(dpr);
+    const QTransform toOld =
+        (preview_->toNow * QTransform::fromTranslate(-offset_.x(), -offset_.y())).inverted();
+    const int side = int(std::lround(kTile * dpr));
+    // Old tile and pixel in it for each column and row of the frame.
+    auto place = [&](double widget, double scale, double shift, int& tile, int& pixel) {
+        const double at = scale * widget + shift;
+        tile = int(std::floor(at / kTile));
+        pixel = std::clamp(int((at - tile * kTile) * dpr), 0, side - 1);
+    };
+    std::vector<int> columnTile(size_t(device.width())), columnPixel(size_t(device.width()));
+    for (int x = 0; x < device.width(); ++x)
+        place((x + 0.5) / dpr, toOld.m11(), toOld.dx(), columnTile[size_t(x)], columnPixel[size_t(x)]);
+    // Where each run of columns from one old tile column ends.
+    std::vector<int> runEnd(size_t(device.width()));
+    for (int x = device.width(); x-- > 0;)
+        runEnd[size_t(x)] = x + 1 < device.width() && columnTile[size_t(x + 1)] == columnTile[size_t(x)]
+                                ? runEnd[size_t(x + 1)]
+                                : x;
+    // A row of ground, copied where no old tile is.
+    std::vector<QRgb> groundRow(size_t(device.width()), style_.ground.rgb());
+    uchar* const bits = standIn_.bits();
+    const qsizetype stride = standIn_.bytesPerLine();
+    const QRect frame(QPoint(0, 0), device);
+    for (const QRect& tileRect : missing) {
+        const QRect target = QRect((QRectF(tileRect).topLeft() * dpr).toPoint(), QSize(side, side)) & frame;
+        if (target.isEmpty()) continue;
+        const int firstTile = columnTile[size_t(target.left())], lastTile = columnTile[size_t(target.right())];
+        std::vector<const QImage*> row(size_t(lastTile - firstTile + 1), nullptr);
+        int rowTile = std::numeric_limits<int>::min(), lastPixelRow = -1;
+        for (int y = target.top(); y <= target.bottom(); ++y) {
+            int tileY = 0, pixelY = 0;
+            place((y + 0.5) / dpr, toOld.m22(), toOld.dy(), tileY, pixelY);
+            auto* out = reinterpret_cast<QRgb*>(bits + y * stride);
+            if (tileY == rowTile && pixelY == lastPixelRow && y > target.top()) {
+                std::memcpy(out + target.left(), reinterpret_cast<const QRgb*>(bits + (y - 1) * stride) + target.left(),
+                            size_t(target.width()) * sizeof(QRgb));
+                continue;
+            }
+            if (tileY != rowTile) {
+                rowTile = tileY;
+                for (int t = firstTile; t <= lastTile; ++t) {
+                    const auto it = tiles_.find({preview_->step, t, tileY});
+                    row[size_t(t - firstTile)] = it == tiles_.end() ? nullptr : &it->second.image;
+                }
+            }
+            lastPixelRow = pixelY;
+            for (int x = target.left(); x <= target.right();) {
+                const int t = columnTile[size_t(x)];
+                const int end = std::min(runEnd[size_t(x)], target.right());
+                const QImage* image = row[size_t(t - firstTile)];
+                if (!image) {
+                    std::memcpy(out + x, groundRow.data(), size_t(end + 1 - x) * sizeof(QRgb));
+                } else {
+                    const auto* in = reinterpret_cast<const QRgb*>(image->constScanLine(pixelY));
+                    const int* from = columnPixel.data();
+#pragma GCC unroll 8
+                    for (int k = x; k <= end; ++k)
+                        out[k] = in[from[k]];
+                }
+                x = end + 1;
+            }
+        }
+        painter.drawImage(QRectF(QPointF(target.topLeft()) / dpr, QSizeF(target.size()) / dpr), standIn_,
+                          QRectF(target));
+    }
 }
 
 void ChartCanvas::paintEvent(QPaintEvent* event)
@@ -315,7 +432,8 @@ void ChartCanvas::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const Scene* s = nullptr;
     try {
-        s = &scene();
+        // Tiles are drawn now unless old ones stand in: then with names.
+        s = preview_ ? &sceneAt() : &scene();
     } catch (const platform::Error& e) {
         painter.fillRect(rect(), style_.ground);
         painter.setPen(style_.text);
@@ -331,42 +449,26 @@ void ChartCanvas::paintEvent(QPaintEvent* event)
     // tiles stand in, scaled, while the new ones are drawn a block at a time.
     if (!preview_) drawMissingTiles(indices, std::numeric_limits<int>::max());
     std::vector<QRect> missing;
+    ++frame_;
     for (int y = indices.top(); y <= indices.bottom(); ++y)
         for (int x = indices.left(); x <= indices.right(); ++x) {
             const QPointF at(x * kTile - offset_.x(), y * kTile - offset_.y());
             const auto it = tiles_.find({zoomStep_, x, y});
-            if (it != tiles_.end())
-                painter.drawImage(at, it->second);
-            else
+            if (it != tiles_.end()) {
+                painter.drawImage(at, it->second.image);
+                it->second.shown = frame_;
+            } else {
                 missing.emplace_back(at.toPoint(), QSize(kTile, kTile));
+            }
         }
     if (!missing.empty() && preview_) {
-        // The old zoom's tiles, scaled, where the new ones are not drawn yet:
-        // each piece of an old tile straight to its place, without a clip.
-        const QTransform toWidget = preview_->toNow * QTransform::fromTranslate(-offset_.x(), -offset_.y());
-        const QTransform toOld = toWidget.inverted();
-        for (const QRect& tileRect : missing) {
-            painter.fillRect(tileRect, style_.ground);
-            const QRectF old = toOld.mapRect(QRectF(tileRect));
-            for (int y = int(std::floor(old.top() / kTile)); y <= int(std::floor(old.bottom() / kTile)); ++y)
-                for (int x = int(std::floor(old.left() / kTile)); x <= int(std::floor(old.right() / kTile)); ++x) {
-                    const auto it = tiles_.find({preview_->step, x, y});
-                    if (it == tiles_.end()) continue;
-                    const QRectF source = QRectF(x * kTile, y * kTile, kTile, kTile).intersected(old);
-                    const QRectF target = toWidget.mapRect(source).intersected(QRectF(tileRect));
-                    const QRectF from = toOld.mapRect(target).translated(-x * kTile, -y * kTile);
-                    const qreal dpr = it->second.devicePixelRatio();
-                    painter.drawImage(target, it->second,
-                                      QRectF(from.topLeft() * dpr, from.size() * dpr));
-                }
-        }
+        // The old zoom's tiles, scaled, where the new ones are not drawn yet.
+        paintStandIn(painter, missing);
         fill_.start();
     } else if (preview_ && missingTiles() == 0) {
-        // The new zoom is complete: what stood in for it goes.
-        const int step = preview_->step;
+        // The new zoom is complete: nothing stands in for it now, and the old
+        // zoom's tiles stay for a zoom back while the budget allows.
         preview_.reset();
-        for (auto it = tiles_.begin(); it != tiles_.end();)
-            it = std::get<0>(it->first) == step ? tiles_.erase(it) : std::next(it);
     }
     painter.translate(-offset_);
     if (!selected_.isEmpty())
@@ -408,7 +510,7 @@ void ChartCanvas::mouseMoveEvent(QMouseEvent* event)
     }
     const Scene* s = nullptr;
     try {
-        s = &scene();
+        s = &sceneAt();
     } catch (const platform::Error&) {
         return;
     }

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace charts {
 
@@ -43,6 +44,7 @@ public:
     // Brings the dots of the point into view.
     void reveal(const QString& name);
 
+    // The scene on show, its names placed.
     const Scene& scene();
     QPointF offset() const { return offset_; }
     // Widget pixels of a scene position, and back.
@@ -66,6 +68,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The scene on show, built for the size and zoom when first asked for;
+    // at a zoom other than 100 % its names are placed when first drawn.
+    Scene& sceneAt();
     void clampOffset();
     void dropTiles();
     // Tiles (by index: kTile scene pixels each) of the zoom on show.
@@ -73,8 +78,14 @@ private:
     int missingTiles() const;
     // Draws up to `budget` of the tiles in `indices` not drawn yet.
     void drawMissingTiles(const QRect& indices, int budget);
+    // Past the budget, the tiles shown longest ago go (never those in view or
+    // standing in for them).
+    void keepWithinBudget(const QRect& inView);
     void drawTiles(const QRect& indices);
     void fillSome();
+    // The old zoom's tiles, scaled to the new, in the tiles of the view not
+    // drawn yet (widget pixels).
+    void paintStandIn(QPainter& painter, const std::vector<QRect>& missing);
 
     ChartSources& sources_;
     ChartRequest request_;
@@ -88,7 +99,15 @@ private:
     std::optional<QPoint> pressedAt_;
     QPointF lastDrag_;
     bool dragged_ = false;
-    std::map<std::tuple<int, int, int>, QImage> tiles_; // zoom step, column, row
+    // Drawn tiles by zoom step, column and row, each with the frame it was
+    // last shown in: the zooms seen lately are kept, so that a zoom back to
+    // one of them puts its tiles up at once.
+    struct Tile {
+        QImage image;
+        quint64 shown = 0;
+    };
+    std::map<std::tuple<int, int, int>, Tile> tiles_;
+    quint64 frame_ = 0;
     // After a zoom: the step whose tiles stand in, and how its scene maps
     // onto the new one.
     struct Preview {
@@ -96,6 +115,7 @@ private:
         QTransform toNow;
     };
     std::optional<Preview> preview_;
+    QImage standIn_; // the frame the old tiles are scaled into
     QTimer fill_;
 };
 

@@ -4,6 +4,7 @@
 #include "meridians/catalogue.h"
 #include "platform/datadir.h"
 #include "platform/error.h"
+#include "platform/output.h"
 #include "platform/script.h"
 #include "platform/text.h"
 
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QTextStream>
 
@@ -278,59 +278,66 @@ void writeChart(ChartSources& sources, const ChartRequest& request, const QStrin
                                                                     : design;
     const QSize devicePixels(int(std::lround(device.width())), int(std::lround(device.height())));
 
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw platform::Error(QStringLiteral("无法写入“%1”：%2").arg(file, out.errorString()));
     auto paint = [&](QPainter& painter) {
         const double k = device.width() / design.width();
         painter.scale(k, k);
         drawPage(painter, design, sources, request);
     };
-    bool ok = true;
-    switch (format) {
-    case ChartFormat::Pdf: {
-        QPdfWriter pdf(&out);
-        pdf.setResolution(96);
-        pdf.setTitle(platform::shown(request.title));
-        pdf.setCreator(QStringLiteral("明针图录"));
-        pdf.setPageSize(QPageSize(device * 0.75, QPageSize::Point, QString(), QPageSize::ExactMatch));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter;
-        ok = painter.begin(&pdf);
-        if (ok) {
-            paint(painter);
-            ok = painter.end();
+    // Whole or not at all, and only into a regular file: a failed write, a
+    // full disk or a device at the target leaves nothing behind and says why.
+    platform::writeFile(file, [&](QIODevice& out) {
+        bool ok = true;
+        switch (format) {
+        case ChartFormat::Pdf: {
+            QPdfWriter pdf(&out);
+            pdf.setResolution(96);
+            pdf.setTitle(platform::shown(request.title));
+            pdf.setCreator(QStringLiteral("明针图录"));
+            pdf.setPageSize(QPageSize(device * 0.75, QPageSize::Point, QString(), QPageSize::ExactMatch));
+            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+            QPainter painter;
+            ok = painter.begin(&pdf);
+            if (ok) {
+                paint(painter);
+                ok = painter.end();
+            }
+            break;
         }
-        break;
-    }
-    case ChartFormat::Svg: {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&out);
-        svg.setSize(devicePixels);
-        svg.setViewBox(QRect(QPoint(0, 0), devicePixels));
-        svg.setResolution(96);
-        svg.setTitle(platform::shown(request.title));
-        QPainter painter;
-        ok = painter.begin(&svg);
-        if (ok) {
-            paint(painter);
-            ok = painter.end();
+        case ChartFormat::Svg: {
+            QSvgGenerator svg;
+            svg.setOutputDevice(&out);
+            svg.setSize(devicePixels);
+            svg.setViewBox(QRect(QPoint(0, 0), devicePixels));
+            svg.setResolution(96);
+            svg.setTitle(platform::shown(request.title));
+            QPainter painter;
+            ok = painter.begin(&svg);
+            if (ok) {
+                paint(painter);
+                ok = painter.end();
+            }
+            break;
         }
-        break;
-    }
-    case ChartFormat::Png: {
-        QImage image(devicePixels, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            paint(painter);
+        case ChartFormat::Png: {
+            QImage image(devicePixels, QImage::Format_RGB32);
+            if (image.isNull())
+                throw platform::Error(
+                    QStringLiteral("挂图太大，内存不够：%1").arg(QDir::toNativeSeparators(file)));
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                paint(painter);
+            }
+            ok = image.save(&out, "PNG");
+            break;
         }
-        ok = image.save(&out, "PNG");
-        break;
-    }
-    }
-    if (!ok || !out.commit())
-        throw platform::Error(QStringLiteral("无法写入“%1”：%2").arg(file, out.errorString()));
+        }
+        // A write that failed is named when the file is committed; anything
+        // else that stops the drawing is named here.
+        if (!ok)
+            throw platform::Error(
+                QStringLiteral("无法写入“%1”：画不出这幅挂图").arg(QDir::toNativeSeparators(file)));
+    });
 }
 
 void printChart(ChartSources& sources, const ChartRequest& request, QPagedPaintDevice& device)
@@ -343,7 +350,7 @@ void printChart(ChartSources& sources, const ChartRequest& request, QPagedPaintD
 }
 
 int chartCommand(const QString& what, const QString& file, const QString& labels, const QString& size,
-                 const QString& from, QTextStream& out, QTextStream& err)
+                 QTextStream& out, QTextStream& err)
 {
     const std::pair<const char*, LabelMode> modes[] = {
         {"name", LabelMode::Name}, {"code", LabelMode::Code}, {"both", LabelMode::NameAndCode}, {"none", LabelMode::None}};
@@ -351,37 +358,46 @@ int chartCommand(const QString& what, const QString& file, const QString& labels
     for (const auto& [word, m] : modes)
         if (labels.isEmpty() ? m == LabelMode::Name : labels == QLatin1String(word)) mode = m;
     if (!mode) {
-        err << QStringLiteral("--labels 只能是 name、code、both 或 none，不是“%1”。\n").arg(labels);
+        err << platform::shown(QStringLiteral("--labels 只能是 name、code、both 或 none，不是“%1”。\n"))
+                   .arg(labels);
         return 1;
     }
     const std::optional<ChartSize> chartSize = size.isEmpty() ? ChartSize{} : sizeNamed(size);
     if (!chartSize) {
-        err << QStringLiteral("--size 应是 A4、A3 或“宽x高”像素（100～20000），如 2480x3508，不是“%1”。\n").arg(size);
+        err << platform::shown(
+                   QStringLiteral(
+                       "--size 应是 A4、A3 或“宽x高”像素（100～20000），如 2480x3508，不是“%1”。\n"))
+                   .arg(size);
         return 1;
     }
     const std::optional<ChartFormat> format = formatOf(file);
     if (!format) {
-        err << QStringLiteral("--out 的文件名应以 .pdf、.svg 或 .png 结尾：%1\n").arg(file);
+        err << platform::shown(QStringLiteral("--out 的文件名应以 .pdf、.svg 或 .png 结尾：%1\n")).arg(file);
         return 1;
     }
     const auto index = records::PointIndex::shared();
     if (!index) {
-        err << QStringLiteral("无法读取穴位资料（%1）。\n").arg(platform::dataDirectory());
+        err << platform::shown(QStringLiteral("无法读取穴位资料（%1）。\n")).arg(platform::dataDirectory());
         return 1;
     }
     const std::optional<ChartRequest> request = chartNamed(what, *index, *mode);
     if (!request) {
-        err << QStringLiteral("没有这幅图或这条经脉：“%1”。图用序号 1～25 或图名（如 8、下肢前面部），"
-                              "经脉用经名或代码字母（如 手太阴肺经、LU）。\n")
+        err << platform::shown(
+                   QStringLiteral("没有这幅图或这条经脉：“%1”。图用序号 1～25 或图名（如 8、下肢前面部），"
+                                  "经脉用经名或代码字母（如 手太阴肺经、LU）。\n"))
                    .arg(what);
         return 1;
     }
-    const QString target = QDir(from).absoluteFilePath(file);
+    // Where the user's path says, from the directory the command started in.
+    const QString target = platform::userPath(file);
     try {
         ChartSources sources(index, platform::dataDirectory());
         writeChart(sources, *request, target, *format, *chartSize);
+        // Written all the same, without the rulers.
+        if (const QString& fault = sources.scalesFault(); !fault.isEmpty())
+            err << platform::shown(QStringLiteral("挂图上没有画骨度尺。")) << platform::shown(fault) << u'\n';
     } catch (const platform::Error& e) {
-        err << e.message() << u'\n';
+        err << platform::shown(e.message()) << u'\n';
         return 1;
     }
     out << platform::shown(QStringLiteral("已写入 %1（%2）。\n"))

@@ -48,9 +48,10 @@ std::optional<ChartSize> sizeNamed(const QString& text);
 // the size of A4: a larger page draws everything larger).
 void drawChartPage(QPainter& painter, const QRectF& page, ChartSources& sources, const ChartRequest& request);
 
-// Writes the chart to `file` whole or not at all: PDF and SVG as vector
-// drawings with their names as text, PNG as pixels. Raises platform::Error,
-// leaving no file behind, when it cannot be written.
+// Writes the chart to `file` (a path as platform::writeFile takes it) whole or
+// not at all, and only into a regular file: PDF and SVG as vector drawings with
+// their names as text, PNG as pixels. Raises platform::Error naming the file
+// and the reason, leaving no file behind, when it cannot be written.
 void writeChart(ChartSources& sources, const ChartRequest& request, const QString& file, ChartFormat format,
                 const ChartSize& size);
 
@@ -58,10 +59,10 @@ void writeChart(ChartSources& sources, const ChartRequest& request, const QStrin
 void printChart(ChartSources& sources, const ChartRequest& request, QPagedPaintDevice& device);
 
 // `mingzhen --chart 8 --out 图8.pdf [--labels name|code|both|none] [--size A4|A3|WxH]`:
-// writes the chart to `file` (a relative name is taken from `from`, the
-// directory the command was started in). 0 when written; 1 with the reason on
-// `err`, and no file, when the chart, labels, size or file are wrong.
+// writes the chart to `file` (a relative name is taken from the directory the
+// command was started in: platform::userPath). 0 when written; 1 with the
+// reason on `err`, and no file, when the chart, labels, size or file are wrong.
 int chartCommand(const QString& what, const QString& file, const QString& labels, const QString& size,
-                 const QString& from, QTextStream& out, QTextStream& err);
+                 QTextStream& out, QTextStream& err);
 
 } // namespace charts

@@ -203,20 +203,4 @@ std::vector<int> figuresOfPage(int page, const records::PointIndex& index)
     return out;
 }
 
-std::vector<ScaleLine> readScaleLines(const QString& text)
-{
-    std::vector<ScaleLine> out;
-    for (const QString& line : text.split(u'\n')) {
-        if (line.startsWith(u'#') || line.trimmed().isEmpty()) continue;
-        const QStringList f = line.split(u'\t');
-        if (f.size() < 4) continue;
-        bool okN = false, okCun = false;
-        const int n = f[0].toInt(&okN);
-        const double cun = f[3].toDouble(&okCun);
-        if (!okN || !okCun || cun <= 0 || f[1].isEmpty() || f[2].isEmpty()) continue;
-        out.push_back({n, f[1], f[2], cun});
-    }
-    return out;
-}
-
 } // namespace charts

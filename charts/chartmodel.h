@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atlas/scales.h"
 #include "charts/figuregeometry.h"
 #include "records/pointindex.h"
 
@@ -78,15 +79,8 @@ QPainterPath smoothLine(const std::vector<QPointF>& points);
 // first point of the page that each holds.
 std::vector<int> figuresOfPage(int page, const records::PointIndex& index);
 
-// The two points of a figure whose distance is known in cun (scales.tsv), with
-// what the scale is measured by.
-struct ScaleLine {
-    int figure = 0;
-    QString from, to;
-    double cun = 0;
-};
-// The lines of scales.tsv (its text): comment lines and malformed lines are
-// skipped, as the practice's reading of it does.
-std::vector<ScaleLine> readScaleLines(const QString& text);
+// The two points of a figure whose distance is known in cun (scales.tsv),
+// between which the figure's ruler is drawn.
+using ScaleLine = atlas::ScaleLine;
 
 } // namespace charts

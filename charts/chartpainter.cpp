@@ -74,18 +74,27 @@ const FigureContent& ChartSources::content(int n)
     return *f.content;
 }
 
+void ChartSources::readScales()
+{
+    if (scales_) return;
+    scales_.emplace();
+    try {
+        *scales_ = atlas::readScales(dir_);
+    } catch (const platform::Error& e) {
+        // Without a sound table the figures have no rulers, and that is said.
+        scalesFault_ = e.message();
+    }
+}
+
+const QString& ChartSources::scalesFault()
+{
+    readScales();
+    return scalesFault_;
+}
+
 std::optional<ScaleLine> ChartSources::scale(int n)
 {
-    if (!scales_) {
-        scales_.emplace();
-        try {
-            const QByteArray text = platform::readDataFile(QDir(dir_).filePath(QStringLiteral("scales.tsv")),
-                                                           platform::kTextCap, QStringLiteral("图谱比例表"));
-            *scales_ = readScaleLines(QString::fromUtf8(text));
-        } catch (const platform::Error&) {
-            // Without the table the figures have no rulers.
-        }
-    }
+    readScales();
     for (const ScaleLine& s : *scales_)
         if (s.figure == n) return s;
     return std::nullopt;

@@ -27,16 +27,20 @@ public:
     const FigureGeometry& geometry(int figure);
     const FigureContent& content(int figure);
     std::optional<ScaleLine> scale(int figure);
+    // Why no figure has its ruler (scales.tsv missing or damaged), or empty.
+    const QString& scalesFault();
     // What a chart of these figures draws on each.
     std::vector<PanelSource> panels(const std::vector<int>& figures);
 
 private:
     struct Figure;
     Figure& figure(int n);
+    void readScales();
     std::shared_ptr<const records::PointIndex> index_;
     QString dir_;
     std::map<int, std::unique_ptr<Figure>> figures_;
     std::optional<std::vector<ScaleLine>> scales_;
+    QString scalesFault_;
 };
 
 // The colours around and over the figures: the desktop's on screen, paper's in

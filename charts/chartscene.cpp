@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 
+#include <map>
+
 #include <algorithm>
 #include <cmath>
 
@@ -45,6 +47,13 @@ Arrangement arrange(int count, QSizeF room, double band, double top)
 }
 
 } // namespace
+
+// What a scene's names need to be placed: the problem, and the mirror of each
+// dot that has one ((panel, dot of the figure) -> the mirror in the scene).
+struct NamesToPlace {
+    LayoutProblem problem;
+    std::map<std::pair<int, int>, int> mirrorOf;
+};
 
 QFont labelFont(int pixels)
 {
@@ -102,8 +111,9 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
     // The boxes of names, measured once for the session: a zoom lays the same
     // names out again.
     static QHash<std::pair<QString, QString>, QSizeF> measured;
+    const QString fontKey = scene.font.key(), smallFontKey = scene.smallFont.key();
     auto boxOf = [&](const QFontMetricsF& m, const QString& text) {
-        const auto key = std::make_pair((&m == &metrics ? scene.font : scene.smallFont).key(), text);
+        const auto key = std::make_pair(&m == &metrics ? fontKey : smallFontKey, text);
         if (const auto it = measured.constFind(key); it != measured.cend()) return *it;
         const QSizeF box(std::ceil(m.horizontalAdvance(text)) + 4, std::ceil(m.height()) + 1);
         if (measured.size() < 20000) measured.insert(key, box);
@@ -139,6 +149,7 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
         const double bandTop = panel.rect.top() - at.top, bandHeight = panelHeight;
         problem.bands.push_back({QRectF(panel.rect.left() - at.band, bandTop, at.band, bandHeight), true});
         problem.bands.push_back({QRectF(panel.rect.right(), bandTop, at.band, bandHeight), false});
+        if (sources.size() > 1) problem.figures.push_back(panel.rect);
         const auto* geometry = sources[i].geometry;
         splits.push_back(geometry && geometry->midline ? panel.toScene({*geometry->midline, 0}).x()
                                                        : panel.rect.center().x());
@@ -272,15 +283,41 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
                 (d.pos.x() < splits[i] ? left : right) += 1;
         quiet[i] = left > right ? 1 : 0;
     }
+    // Each name goes to the margin on its own side of the midline; a name on
+    // the midline to the quieter side, or the other.
+    auto sideOf = [&](QPointF anchor, size_t panel) {
+        const double split = splits[panel];
+        return std::abs(anchor.x() - split) < scene.dotRadius ? -1 : anchor.x() < split ? 0 : 1;
+    };
     auto request = [&](Scene::LabelKind kind, int owner, const QString& text, QPointF anchor, double reach,
                        size_t panel, const QFontMetricsF& m) {
-        const double split = splits[panel];
-        const int side = std::abs(anchor.x() - split) < scene.dotRadius ? quiet[panel] : anchor.x() < split ? 0 : 1;
-        problem.labels.push_back({anchor, boxOf(m, text), reach, int(2 * panel) + side, int(2 * panel) + 1 - side});
+        const int side = sideOf(anchor, panel);
+        LabelRequest r;
+        r.anchor = anchor;
+        r.size = boxOf(m, text);
+        r.reach = reach;
+        r.band = int(2 * panel) + (side < 0 ? quiet[panel] : side);
+        if (side < 0) r.otherBand = int(2 * panel) + 1 - quiet[panel];
+        problem.labels.push_back(r);
         scene.labels.push_back({kind, owner, text, anchor, {}, {}});
     };
-    // A point is named once on a figure: at its own dot, not at its mirror or
-    // at the figure's further marks of the same name.
+    // A point is named once on a figure: at one of its dots, not at the
+    // figure's further marks of the same name. Where the figure shows both
+    // halves, at its own dot or its mirror, whichever half has more room; the
+    // points of one stretch of a channel on the same half where they may.
+    std::map<std::pair<int, int>, int> mirrorOf; // (panel, dot of the figure) -> its mirror in the scene
+    std::map<std::pair<int, int>, int> runOf;    // (panel, dot of the figure) -> its stretch of channel
+    for (size_t i = 0; i < scene.dots.size(); ++i) {
+        const Scene::SceneDot& d = scene.dots[i];
+        const Dot& dot = sources[size_t(d.panel)].content->dots[size_t(d.dot)];
+        if (dot.mirrored()) mirrorOf[{d.panel, dot.original}] = int(i);
+    }
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const auto& runs = sources[i].content->channels;
+        for (size_t r = 0; r < runs.size(); ++r)
+            for (int k : runs[r].dots)
+                runOf.emplace(std::pair(int(i), k), int(i * 1000 + r));
+    }
     if (options.labels != LabelMode::None)
         for (size_t i = 0; i < scene.dots.size(); ++i) {
             Scene::SceneDot& d = scene.dots[i];
@@ -293,6 +330,20 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
             d.label = int(scene.labels.size());
             request(Scene::LabelKind::Point, int(i), labelText(dot.name, dot.code, options.labels), d.pos,
                     scene.dotRadius, size_t(d.panel), metrics);
+            LabelRequest& r = problem.labels.back();
+            const auto run = runOf.find({d.panel, d.dot});
+            r.group = run == runOf.end() ? -1 : run->second;
+            if (r.otherBand >= 0 && sources[size_t(d.panel)].geometry && sources[size_t(d.panel)].geometry->midline) {
+                r.mirror = r.anchor;
+                r.mirrorBand = r.otherBand;
+            } else if (const auto m = mirrorOf.find({d.panel, d.dot}); m != mirrorOf.end()) {
+                const QPointF other = scene.dots[size_t(m->second)].pos;
+                const int side = sideOf(other, size_t(d.panel));
+                if (side >= 0) {
+                    r.mirror = other;
+                    r.mirrorBand = 2 * d.panel + side;
+                }
+            }
         }
     if (options.landmarks)
         for (size_t i = 0; i < sources.size(); ++i) {
@@ -318,15 +369,40 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
                 numbers / 2 + 2, size_t(r.panel), smallMetrics);
     }
 
-    const std::vector<PlacedLabel> placed = layOutLabels(problem);
     scene.room = options.viewport;
     scene.bounds = problem.area;
-    for (size_t i = 0; i < placed.size(); ++i) {
-        scene.labels[i].rect = placed[i].rect;
-        scene.labels[i].leader = placed[i].leader;
-        scene.bounds |= placed[i].rect;
-    }
+    auto names = std::make_shared<NamesToPlace>();
+    names->problem = std::move(problem);
+    names->mirrorOf = std::move(mirrorOf);
+    scene.unplaced = std::move(names);
+    if (!options.namesLater) nameScene(scene);
     return scene;
+}
+
+void nameScene(Scene& scene)
+{
+    if (!scene.unplaced) return;
+    const std::shared_ptr<const NamesToPlace> names = std::move(scene.unplaced);
+    scene.unplaced.reset();
+    const LayoutProblem& problem = names->problem;
+    const auto& mirrorOf = names->mirrorOf;
+    const std::vector<PlacedLabel> placed = layOutLabels(problem);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        Scene::Label& l = scene.labels[i];
+        l.rect = placed[i].rect;
+        l.leader = placed[i].leader;
+        scene.bounds |= placed[i].rect;
+        if (placed[i].atMirror && l.kind == Scene::LabelKind::Point && problem.labels[i].mirror != problem.labels[i].anchor) {
+            // Named at its other dot.
+            Scene::SceneDot& own = scene.dots[size_t(l.owner)];
+            const auto m = mirrorOf.find({own.panel, own.dot});
+            if (m == mirrorOf.end()) continue;
+            own.label = -1;
+            l.owner = m->second;
+            l.anchor = scene.dots[size_t(m->second)].pos;
+            scene.dots[size_t(m->second)].label = int(i);
+        }
+    }
 }
 
 Scene buildFittingScene(const std::vector<PanelSource>& panels, const Focus& focus, SceneOptions options)

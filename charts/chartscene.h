@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QSizeF>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,7 +41,10 @@ struct SceneOptions {
     LabelMode labels = LabelMode::Name;
     QFont font;        // of the names, sized in pixels
     bool landmarks = true;
+    bool namesLater = false; // the names placed by nameScene, when first drawn
 };
+
+struct NamesToPlace;
 
 // A chart laid out for one size and zoom: where each figure, dot, channel,
 // landmark, ruler and name stands, in scene pixels. Built once per figure,
@@ -103,6 +107,9 @@ struct Scene {
     std::vector<SceneLandmark> landmarks;
     std::vector<Ruler> rulers;
     std::vector<Label> labels;
+    // Names not placed yet (SceneOptions::namesLater): the labels have no
+    // places and the bounds hold only the figures and their margins.
+    std::shared_ptr<const NamesToPlace> unplaced;
 
     // The dot under a scene position (the nearest within reach), or -1.
     int dotAt(QPointF pos) const;
@@ -118,6 +125,8 @@ QFont labelFont(int pixels);
 QString labelText(const QString& name, const QString& code, LabelMode mode);
 
 Scene buildScene(const std::vector<PanelSource>& panels, const Focus& focus, const SceneOptions& options);
+// Places the names of a scene built with namesLater (nothing when they are).
+void nameScene(Scene& scene);
 // The same at 100 %, the figures made smaller where names would stand beyond
 // the viewport, so that everything is in view. Its room is what the other
 // zooms of the chart are built for.

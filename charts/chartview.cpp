@@ -156,7 +156,7 @@ ChartView::ChartView(ChartJumps jumps) : jumps_(std::move(jumps)), index_(record
         controls->addWidget(w);
     };
     filterBox_ = new QComboBox;
-    for (const char16_t* f : {u"全部穴位", u"一条经脉", u"一类特定穴", u"检索结果"})
+    for (const char16_t* f : {u"全部穴位", u"一条经脉", u"一类特定穴", u"检索结果", u"标出的穴位"})
         platform::addShownItem(filterBox_, QString::fromUtf16(f));
     filterBox_->setAccessibleName(shown(QStringLiteral("显示")));
     labelled(QStringLiteral("显示(&V)："), filterBox_, "ChartFilter");
@@ -248,6 +248,13 @@ ChartView::ChartView(ChartJumps jumps) : jumps_(std::move(jumps)), index_(record
     split->setSizes({190, 1200, 320});
 
     statusBar()->setObjectName(QStringLiteral("ChartStatus"));
+    // A damaged scale table costs the figures their rulers, and is said.
+    if (const QString& fault = sources_->scalesFault(); !fault.isEmpty()) {
+        auto* said = new QLabel(shown(QStringLiteral("未画骨度尺：") + fault));
+        said->setObjectName(QStringLiteral("ChartScalesFault"));
+        said->setWordWrap(true);
+        statusBar()->addPermanentWidget(said, 1);
+    }
 
     // Every control changes the one state; the state changes what is shown.
     connect(figures_, &QListView::activated, this, [this](const QModelIndex& i) {
@@ -346,6 +353,13 @@ ChartRequest ChartView::request() const
             r.focus.marked.insert(n);
         }
         r.title += QStringLiteral("（检索结果）");
+    } else if (state_.filter == Filter::Marked) {
+        r.focus.all = false;
+        for (const QString& n : state_.marked) {
+            r.focus.names.insert(n);
+            r.focus.marked.insert(n);
+        }
+        r.title += QStringLiteral("（%1）").arg(state_.markedAs.isEmpty() ? QStringLiteral("标出的穴位") : state_.markedAs);
     }
     return r;
 }
@@ -353,6 +367,17 @@ ChartRequest ChartView::request() const
 void ChartView::setState(const ChartState& state)
 {
     present(state);
+}
+
+void ChartView::markPoints(int figure, const QStringList& names, const QString& what)
+{
+    ChartState s = state_;
+    s.filter = ChartState::Filter::Marked;
+    s.figure = figure;
+    s.marked = names;
+    s.markedAs = what;
+    if (!names.contains(s.selected)) s.selected.clear();
+    present(s);
 }
 
 void ChartView::present(const ChartState& state)
@@ -564,7 +589,9 @@ void ChartView::exportChart()
         if (!chosen.isEmpty()) file->setText(chosen);
     });
     if (dialog.exec() != QDialog::Accepted) return;
-    const QString target = file->text();
+    // A relative name from the directory the program was started in, not the
+    // data directory it works in.
+    const QString target = platform::userPath(file->text());
     const std::optional<ChartFormat> format = formatOf(target);
     if (!format) throw platform::Error(QStringLiteral("文件名应以 .pdf、.svg 或 .png 结尾：%1").arg(target));
     ChartSize chosen;

@@ -22,12 +22,14 @@ namespace charts {
 // is in focus, how dots are named and which point is chosen. The canvas, the
 // panel, the legend, the caption and print and export all read it.
 struct ChartState {
-    enum class Filter { All, Meridian, Category, Search };
+    enum class Filter { All, Meridian, Category, Search, Marked };
     Filter filter = Filter::All;
     int figure = 2;           // the figure shown, unless a meridian is
     int page = 0;             // the meridian (Filter::Meridian)
     int category = 0;         // index into the practice's categories (Filter::Category)
     QStringList results;      // the search window's results (Filter::Search)
+    QStringList marked;       // points another window marked (Filter::Marked)
+    QString markedAs;         // what they are ("头痛"), or empty
     LabelMode labels = LabelMode::Name;
     QString selected;         // the chosen point, or empty
 };
@@ -52,6 +54,9 @@ public:
     const ChartState& state() const { return state_; }
     // Changes what is shown, and with it everything that shows it.
     void setState(const ChartState& state);
+    // Figure n with these points marked, which are `what` (a condition's
+    // treatment): another window's 在图上标出.
+    void markPoints(int figure, const QStringList& names, const QString& what);
     // The chosen point's neighbour on its meridian (-1 before, +1 after), on
     // whichever figure holds it.
     void step(int direction);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <numeric>
 
 namespace charts {
@@ -170,39 +172,56 @@ QLineF leaderTo(const LabelRequest& l, const QRectF& box, std::optional<QPointF>
 class Layout {
 public:
     explicit Layout(const LayoutProblem& p)
-        : p_(p), extent_(extentOf(p)), obstacles_(extent_, 32), lines_(extent_, 32), labels_(extent_, 32)
+        : p_(p), req_(p.labels), extent_(extentOf(p)), obstacles_(extent_, 32), lines_(extent_, 32),
+          labels_(extent_, 32)
     {
         for (const QRectF& o : p.obstacles)
             obstacles_.addRect(o.adjusted(-p.gap, -p.gap, p.gap, p.gap));
         for (const QLineF& l : p.lines)
             lines_.addSegment(l);
-        placed_.resize(p.labels.size());
-        done_.assign(p.labels.size(), false);
+        atMirror_.assign(req_.size(), false);
+        for (LabelRequest& l : req_)
+            if (l.mirror && (l.mirrorBand < 0 || l.mirrorBand >= int(p.bands.size()))) l.mirror.reset();
     }
 
     std::vector<PlacedLabel> run()
     {
-        // Names with no room at all beside their dots take their leaders
-        // first, so that the names set beside dots afterwards keep off them.
-        room_.resize(p_.labels.size());
-        for (size_t i = 0; i < p_.labels.size(); ++i) {
-            int n = 0;
-            for (const QRectF& c : besideCandidates(p_.labels[i]))
-                n += p_.area.contains(c) && !obstacles_.anyRectIntersecting(c) && !lines_.anySegmentCutting(c);
-            room_[i] = n;
+        chooseSides();
+        const std::vector<LabelRequest> sides = req_;
+        const std::vector<bool> mirrored = atMirror_;
+        // Names that find no place near their dots go to the margins; then
+        // everything is set again, those first, so that the names set near
+        // the dots afterwards keep off their leaders. Each round sends more
+        // names to the margins, so it ends.
+        std::vector<bool> toMargin(req_.size(), false);
+        for (int round = 0;; ++round) {
+            req_ = sides;
+            atMirror_ = mirrored;
+            reset();
+            std::vector<size_t> margin;
+            for (size_t i = 0; i < req_.size(); ++i)
+                if (toMargin[i]) margin.push_back(i);
+            inColumns(margin);
+            besideTheDots();
+            inFreeSpace(pending());
+            const std::vector<size_t> left = pending();
+            if (left.empty()) break;
+            if (round == kRounds) {
+                // What is left takes the best place the margins still have.
+                inTheMargins(left);
+                break;
+            }
+            for (size_t i : left)
+                toMargin[i] = true;
         }
-        std::vector<size_t> hemmedIn;
-        for (size_t i : pending())
-            if (room_[i] == 0) hemmedIn.push_back(i);
-        inFreeSpace(hemmedIn);
-        inTheMargins(pending(hemmedIn));
-        besideTheDots();
-        inFreeSpace(pending());
-        inTheMargins(pending());
+        for (size_t i = 0; i < placed_.size(); ++i)
+            placed_[i].atMirror = atMirror_[i];
         return placed_;
     }
 
 private:
+    static constexpr int kRounds = 8;
+
     static QRectF extentOf(const LayoutProblem& p)
     {
         QRectF e = p.area;
@@ -211,17 +230,88 @@ private:
         return e;
     }
 
+    void reset()
+    {
+        labels_ = Grid(extent_, 32);
+        placed_.assign(req_.size(), PlacedLabel{});
+        done_.assign(req_.size(), false);
+    }
+
+    // Names the request to its mirror, or back.
+    void flip(size_t i)
+    {
+        LabelRequest& l = req_[i];
+        std::swap(l.anchor, *l.mirror);
+        std::swap(l.band, l.mirrorBand);
+        atMirror_[i] = !atMirror_[i];
+    }
+
+    // The points that may be named on either half go, a group at a time, to
+    // the half that has fewer names so far: the larger groups first, each to
+    // its own half when both have as many.
+    void chooseSides()
+    {
+        std::vector<double> load(p_.bands.size(), 0);
+        std::map<int, std::vector<size_t>> groups;
+        for (size_t i = 0; i < req_.size(); ++i) {
+            const LabelRequest& l = req_[i];
+            if (!l.mirror)
+                load[size_t(bandOf(l))] += 1;
+            else
+                groups[l.group < 0 ? -1 - int(i) : l.group].push_back(i);
+        }
+        std::vector<std::vector<size_t>> order;
+        for (auto& [g, members] : groups)
+            order.push_back(std::move(members));
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.size() > b.size(); });
+        for (const std::vector<size_t>& members : order) {
+            double own = 0, other = 0;
+            for (size_t i : members) {
+                own += load[size_t(bandOf(req_[i]))];
+                other += load[size_t(req_[i].mirrorBand)];
+            }
+            for (size_t i : members) {
+                if (other < own) flip(i);
+                load[size_t(bandOf(req_[i]))] += 1;
+            }
+        }
+    }
+
     bool free(const QRectF& box) const
     {
         return !obstacles_.anyRectIntersecting(box) && !lines_.anySegmentCutting(box) &&
                !labels_.anyRectIntersecting(box) && !labels_.anySegmentCutting(box);
     }
+    // A leader that crosses no leader and runs through no name.
+    bool clear(const QLineF& leader) const
+    {
+        const auto [labels, segments] = labels_.crossings(leader);
+        return labels == 0 && segments == 0;
+    }
     void place(size_t i, const QRectF& box, std::optional<QLineF> leader)
     {
-        placed_[i] = {box, leader};
+        placed_[i] = {box, leader, false};
         done_[i] = true;
         labels_.addRect(box.adjusted(-p_.gap / 2, -p_.gap / 2, p_.gap / 2, p_.gap / 2));
         if (leader) labels_.addSegment(*leader);
+    }
+    // Whether the name and its leader keep off the figures their dot is not on.
+    bool offOtherFigures(const LabelRequest& l, const QRectF& box, const std::optional<QLineF>& leader) const
+    {
+        for (const QRectF& f : p_.figures) {
+            if (f.contains(l.anchor)) continue;
+            if (f.intersects(box)) return false;
+            if (!leader) continue;
+            if (f.contains(leader->p1()) || f.contains(leader->p2())) return false;
+            const QLineF edges[] = {{f.topLeft(), f.topRight()},
+                                    {f.topRight(), f.bottomRight()},
+                                    {f.bottomRight(), f.bottomLeft()},
+                                    {f.bottomLeft(), f.topLeft()}};
+            for (const QLineF& e : edges)
+                if (leader->intersects(e, nullptr) == QLineF::BoundedIntersection) return false;
+        }
+        return true;
     }
     // Names of dots left of their margin go left: the side a name prefers.
     bool leftward(const LabelRequest& l) const
@@ -247,30 +337,52 @@ private:
         if (leftward(l)) return {west, nw, sw, e, ne, se, n, s};
         return {e, ne, se, west, nw, sw, n, s};
     }
+    // The places beside the dot that nothing but names could take.
+    int roomBeside(const LabelRequest& l) const
+    {
+        int n = 0;
+        for (const QRectF& c : besideCandidates(l))
+            n += p_.area.contains(c) && !obstacles_.anyRectIntersecting(c) && !lines_.anySegmentCutting(c);
+        return n;
+    }
+    std::optional<QRectF> besideFree(const LabelRequest& l) const
+    {
+        for (const QRectF& c : besideCandidates(l))
+            if (p_.area.contains(c) && free(c) && offOtherFigures(l, c, std::nullopt)) return c;
+        return std::nullopt;
+    }
 
     void besideTheDots()
     {
-        // The most hemmed-in dots choose first.
-        const std::vector<int>& room = room_;
+        // The most hemmed-in dots choose first; a point named on either half
+        // may take its other dot when its own has no room left.
         std::vector<size_t> order = pending();
+        std::vector<int> room(req_.size(), 0);
+        for (size_t i : order)
+            room[i] = roomBeside(req_[i]);
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             if (room[a] != room[b]) return room[a] < room[b];
-            return p_.labels[a].anchor.y() < p_.labels[b].anchor.y();
+            return req_[a].anchor.y() < req_[b].anchor.y();
         });
         for (size_t i : order) {
-            if (room[i] == 0 || done_[i]) continue;
-            for (const QRectF& c : besideCandidates(p_.labels[i]))
-                if (p_.area.contains(c) && free(c)) {
-                    place(i, c, std::nullopt);
-                    break;
-                }
+            if (auto c = besideFree(req_[i])) {
+                place(i, *c, std::nullopt);
+                continue;
+            }
+            if (!req_[i].mirror || *req_[i].mirror == req_[i].anchor) continue;
+            flip(i);
+            if (auto c = besideFree(req_[i]))
+                place(i, *c, std::nullopt);
+            else
+                flip(i);
         }
     }
 
+    // A little way off with a short leader, where the leader crosses nothing.
     void inFreeSpace(const std::vector<size_t>& which)
     {
         for (size_t i : which) {
-            const LabelRequest& l = p_.labels[i];
+            const LabelRequest& l = req_[i];
             const double w = l.size.width(), h = l.size.height();
             double best = 1e18;
             QRectF bestBox;
@@ -284,11 +396,10 @@ private:
                     const QRectF box(at.x() + (u.x() - 1) * w / 2, at.y() + (u.y() - 1) * h / 2, w, h);
                     if (!p_.area.contains(box) || !free(box)) continue;
                     const QLineF leader = leaderTo(l, box);
-                    const auto [labels, segments] = labels_.crossings(leader);
-                    if (labels > 0) continue;
+                    if (!clear(leader) || !offOtherFigures(l, box, leader)) continue;
                     const int dots = obstacles_.crossings(leader).first;
                     const bool outward = leftward(l) ? u.x() < 0.1 : u.x() > -0.1;
-                    const double cost = d + 40.0 * dots + 40.0 * segments + (outward ? 0 : h);
+                    const double cost = d + 40.0 * dots + (outward ? 0 : h);
                     if (cost < best) {
                         best = cost;
                         bestBox = box;
@@ -301,92 +412,178 @@ private:
         }
     }
 
+    // Names in columns of their margins, each column filled at once: the
+    // names stacked as near their dots' heights as they go, then given to
+    // the places so that no two leaders cross (exchanging the places of two
+    // that cross makes both shorter, so the exchanges come to an end).
+    void inColumns(const std::vector<size_t>& which)
+    {
+        std::map<int, std::vector<size_t>> byBand;
+        for (size_t i : which)
+            byBand[bandOf(req_[i])].push_back(i);
+        for (auto& [b, names] : byBand)
+            column(b, names);
+    }
+
+    void column(int b, std::vector<size_t> names)
+    {
+        const Band& band = p_.bands[size_t(b)];
+        // The column's inner edge: the band's, or further out where a dot or a
+        // channel reaches into the band.
+        double edge = band.left ? band.rect.right() - p_.gap : band.rect.left() + p_.gap;
+        for (const QRectF& o : p_.obstacles)
+            if (o.intersects(band.rect))
+                edge = band.left ? std::min(edge, o.left() - p_.gap) : std::max(edge, o.right() + p_.gap);
+        // Only the lines within the band: those of a figure beside it stand
+        // in no column of this one.
+        for (const QLineF& s : p_.lines) {
+            const QRectF bounds = QRectF(s.p1(), s.p2()).normalized();
+            if (bounds.right() < band.rect.left() || bounds.left() > band.rect.right() ||
+                bounds.bottom() < band.rect.top() || bounds.top() > band.rect.bottom())
+                continue;
+            const double low = std::max(bounds.left(), band.rect.left());
+            const double high = std::min(bounds.right(), band.rect.right());
+            if (band.left) edge = std::min(edge, low - p_.gap);
+            if (!band.left) edge = std::max(edge, high + p_.gap);
+        }
+        std::stable_sort(names.begin(), names.end(),
+                         [&](size_t x, size_t y) { return req_[x].anchor.y() < req_[y].anchor.y(); });
+        std::vector<double> top;   // of each place, in order down the stack
+        std::vector<size_t> taker; // the name in each place
+        auto boxOf = [&](size_t k) {
+            const QSizeF size = req_[taker[k]].size;
+            return QRectF(QPointF(band.left ? edge - size.width() : edge, top[k]), size);
+        };
+        auto leaderOf = [&](size_t k) {
+            const QRectF box = boxOf(k);
+            return leaderTo(req_[taker[k]], box, QPointF(edge, box.center().y()));
+        };
+        auto cross = [](const QLineF& a, const QLineF& c) {
+            QPointF at;
+            return a.intersects(c, &at) == QLineF::BoundedIntersection && at != a.p1() && at != a.p2();
+        };
+        std::vector<QLineF> leaders;
+        std::vector<size_t> bestTaker;
+        std::vector<double> bestTop;
+        size_t fewest = std::numeric_limits<size_t>::max();
+        // Names of one height exchange places; a name of another height (a
+        // landmark's) changes its place in the stack, which is stacked again.
+        for (size_t round = 0; round < names.size() + 8; ++round) {
+            top = stacked(names, band.rect.top(), band.rect.bottom());
+            taker = names;
+            leaders.clear();
+            for (size_t k = 0; k < names.size(); ++k)
+                leaders.push_back(leaderOf(k));
+            const size_t cap = names.size() * names.size() + 16;
+            for (size_t swaps = 0; swaps < cap;) {
+                bool swapped = false;
+                for (size_t x = 0; x < names.size(); ++x)
+                    for (size_t y = x + 1; y < names.size(); ++y) {
+                        if (req_[taker[x]].size.height() != req_[taker[y]].size.height()) continue;
+                        if (!cross(leaders[x], leaders[y])) continue;
+                        std::swap(taker[x], taker[y]);
+                        leaders[x] = leaderOf(x);
+                        leaders[y] = leaderOf(y);
+                        swapped = true;
+                        ++swaps;
+                    }
+                if (!swapped) break;
+            }
+            std::optional<std::pair<size_t, size_t>> crossing;
+            size_t crossings = 0;
+            for (size_t x = 0; x < names.size(); ++x)
+                for (size_t y = x + 1; y < names.size(); ++y)
+                    if (cross(leaders[x], leaders[y])) {
+                        ++crossings;
+                        if (!crossing) crossing = {x, y};
+                    }
+            if (crossings < fewest) {
+                fewest = crossings;
+                bestTaker = taker;
+                bestTop = top;
+            }
+            if (!crossing) break;
+            // The stack as it stands, with the two crossing names exchanged.
+            names = taker;
+            std::swap(names[crossing->first], names[crossing->second]);
+        }
+        taker = bestTaker;
+        top = bestTop;
+        for (size_t k = 0; k < taker.size(); ++k)
+            place(taker[k], boxOf(k), leaderOf(k));
+    }
+
+    // Tops for names in this order, each as near its dot's height as the
+    // others let it (the stack that strays least, in the square), within
+    // [low, high] where they fit there; a stack too tall for it stands
+    // around its dots, beyond the band above and below.
+    std::vector<double> stacked(const std::vector<size_t>& names, double low, double high) const
+    {
+        const size_t n = names.size();
+        std::vector<double> offset(n, 0); // of each name from the top of its run
+        struct Run {
+            size_t first;
+            double sum; // of the ideal tops less the offsets
+            double height;
+            size_t count;
+            double top() const { return sum / double(count); }
+        };
+        std::vector<Run> runs;
+        double total = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const double h = req_[names[k]].size.height();
+            total += h + (k > 0 ? p_.gap : 0);
+            Run run{k, req_[names[k]].anchor.y() - h / 2, h, 1};
+            while (!runs.empty() && runs.back().top() + runs.back().height + p_.gap > run.top()) {
+                Run before = runs.back();
+                runs.pop_back();
+                const double shift = before.height + p_.gap;
+                for (size_t j = run.first; j < run.first + run.count; ++j)
+                    offset[j] += shift;
+                before.sum += run.sum - shift * double(run.count);
+                before.height += p_.gap + run.height;
+                before.count += run.count;
+                run = before;
+            }
+            runs.push_back(run);
+        }
+        std::vector<double> tops(n);
+        for (const Run& run : runs)
+            for (size_t j = run.first; j < run.first + run.count; ++j)
+                tops[j] = run.top() + offset[j];
+        if (total > high - low) return tops;
+        double below = high;
+        for (size_t k = n; k-- > 0;) {
+            tops[k] = std::min(tops[k], below - req_[names[k]].size.height());
+            below = tops[k] - p_.gap;
+        }
+        double above = low;
+        for (size_t k = 0; k < n; ++k) {
+            tops[k] = std::max(tops[k], above);
+            above = tops[k] + req_[names[k]].size.height() + p_.gap;
+        }
+        return tops;
+    }
+
+    // The last resort: for each name, the best place left in the columns of
+    // its margin or the other.
     void inTheMargins(const std::vector<size_t>& which)
     {
         if (p_.bands.empty()) return;
-        // A column as wide as the widest name that may come to the band, the
-        // same for every pass.
-        if (columnWidth_.empty()) {
-            columnWidth_.assign(p_.bands.size(), 0);
-            for (size_t i = 0; i < p_.labels.size(); ++i)
-                for (const int b : {bandOf(p_.labels[i]), p_.labels[i].otherBand})
-                    if (b >= 0 && b < int(p_.bands.size()))
-                        columnWidth_[size_t(b)] =
-                            std::max(columnWidth_[size_t(b)], p_.labels[i].size.width() + 3 * p_.gap);
-        }
-        const size_t first = margin_.size();
+        // A column as wide as the widest name that may come to the band.
+        std::vector<double> columnWidth(p_.bands.size(), 0);
+        for (size_t i = 0; i < req_.size(); ++i)
+            for (const int b : {bandOf(req_[i]), req_[i].otherBand})
+                if (b >= 0 && b < int(p_.bands.size()))
+                    columnWidth[size_t(b)] = std::max(columnWidth[size_t(b)], req_[i].size.width() + 3 * p_.gap);
         for (size_t i : which) {
-            const LabelRequest& l = p_.labels[i];
+            const LabelRequest& l = req_[i];
             Choice best;
-            marginChoice(l, bandOf(l), columnWidth_, 0, best);
+            marginChoice(l, bandOf(l), columnWidth, 0, best);
             if (l.otherBand >= 0 && l.otherBand < int(p_.bands.size()))
-                marginChoice(l, l.otherBand, columnWidth_, 1, best);
+                marginChoice(l, l.otherBand, columnWidth, 1, best);
             place(i, best.box, best.leader);
-            margin_.push_back({i, best.box.left(), best.box.right()});
         }
-        untangle(first);
-    }
-
-    // Names of one margin column set in one pass (from margin_[first] on) in
-    // the order of their dots' heights, so that their leaders do not cross:
-    // each takes the slot of the same rank. What is placed later keeps off
-    // the leaders where they end up.
-    void untangle(size_t first)
-    {
-        for (size_t a = first; a < margin_.size(); ++a) {
-            std::vector<size_t> column;
-            // Slots of one height only: a slot fits the names of its height.
-            for (size_t b = first; b < margin_.size(); ++b)
-                if (std::abs(innerEdge(margin_[a]) - innerEdge(margin_[b])) < 0.01 &&
-                    p_.labels[margin_[a].label].size.height() == p_.labels[margin_[b].label].size.height())
-                    column.push_back(b);
-            if (column.front() != a || column.size() < 2) continue;
-            std::vector<double> tops;
-            std::vector<size_t> names;
-            for (size_t b : column) {
-                tops.push_back(placed_[margin_[b].label].rect.top());
-                names.push_back(margin_[b].label);
-            }
-            std::sort(tops.begin(), tops.end());
-            std::stable_sort(names.begin(), names.end(), [&](size_t x, size_t y) {
-                return p_.labels[x].anchor.y() < p_.labels[y].anchor.y();
-            });
-            std::vector<PlacedLabel> moved;
-            for (size_t k = 0; k < names.size(); ++k) {
-                const size_t i = names[k];
-                const LabelRequest& l = p_.labels[i];
-                const bool leftSide = margin_[column[0]].right < l.anchor.x();
-                QRectF box = placed_[i].rect;
-                box.moveTop(tops[k]);
-                if (leftSide)
-                    box.moveRight(innerEdge(margin_[column[0]]));
-                else
-                    box.moveLeft(innerEdge(margin_[column[0]]));
-                moved.push_back({box, leaderTo(l, box, QPointF(leftSide ? box.right() : box.left(), box.center().y()))});
-            }
-            // Only where no leader comes to run through a name that it missed
-            // before.
-            auto through = [&](const std::vector<size_t>& labels, auto leaderOf) {
-                int n = 0;
-                for (size_t k = 0; k < labels.size(); ++k)
-                    for (size_t o = 0; o < placed_.size(); ++o)
-                        if (done_[o] && std::find(names.begin(), names.end(), o) == names.end())
-                            n += Grid::cuts(*leaderOf(k), placed_[o].rect);
-                return n;
-            };
-            const int before = through(names, [&](size_t k) { return placed_[names[k]].leader; });
-            const int after = through(names, [&](size_t k) { return moved[k].leader; });
-            if (after > before) continue;
-            for (size_t k = 0; k < names.size(); ++k)
-                placed_[names[k]] = moved[k];
-        }
-        // The grid of names and leaders as they now stand.
-        labels_ = Grid(extent_, 32);
-        for (size_t i = 0; i < placed_.size(); ++i)
-            if (done_[i]) {
-                labels_.addRect(placed_[i].rect.adjusted(-p_.gap / 2, -p_.gap / 2, p_.gap / 2, p_.gap / 2));
-                if (placed_[i].leader) labels_.addSegment(*placed_[i].leader);
-            }
     }
 
     struct Choice {
@@ -425,8 +622,10 @@ private:
                 // Above or below the figures the chart would grow taller, which
                 // no smaller figure can make up for: a column further out is better.
                 const double spill = std::max(0.0, p_.area.top() - box.top()) + std::max(0.0, box.bottom() - p_.area.bottom());
+                // Across another figure only when nothing else is left.
                 const double base = columnCost + std::abs(box.center().y() - l.anchor.y()) + 0.3 * leader.length() +
-                                    20.0 * other + (spill > 0 ? 1000.0 + spill : 0.0);
+                                    20.0 * other + (spill > 0 ? 1000.0 + spill : 0.0) +
+                                    (offOtherFigures(l, box, leader) ? 0.0 : 1e7);
                 if (base >= best.cost) continue;
                 const auto [labels, segments] = labels_.crossings(leader);
                 const int dots = obstacles_.crossings(leader).first;
@@ -494,25 +693,14 @@ private:
         for (size_t i = 0; i < done_.size(); ++i)
             if (!done_[i]) out.push_back(i);
         std::stable_sort(out.begin(), out.end(), [&](size_t a, size_t b) {
-            return p_.labels[a].anchor.y() < p_.labels[b].anchor.y();
+            return req_[a].anchor.y() < req_[b].anchor.y();
         });
         return out;
     }
 
-    // A name set in a margin column, and the column's edges.
-    struct MarginName {
-        size_t label;
-        double left, right;
-    };
-    double innerEdge(const MarginName& m) const
-    {
-        return p_.labels[m.label].anchor.x() > m.right ? m.right : m.left;
-    }
-
     const LayoutProblem& p_;
-    std::vector<MarginName> margin_;
-    std::vector<int> room_;            // free places beside each dot, before any name
-    std::vector<double> columnWidth_;  // of each band's columns
+    std::vector<LabelRequest> req_; // as the requests, named at the mirror where chosen
+    std::vector<bool> atMirror_;
     QRectF extent_;
     Grid obstacles_, lines_, labels_; // dots and marks; channels; names and leaders
     std::vector<PlacedLabel> placed_;

@@ -324,7 +324,7 @@ void ConditionView::markOnFigure(int n)
     const auto all = figures();
     if (all.empty() || !actions_.figure) return;
     for (const auto& [figure, names] : all)
-        if (n == 0 || figure == n) return actions_.figure(figure, names);
+        if (n == 0 || figure == n) return actions_.figure(figure, names, shown_->name);
 }
 
 QMenu* ConditionView::createPointMenu(const QString& point)

@@ -22,8 +22,9 @@ namespace conditions {
 struct Actions {
     // The three jumps for a point, added to `menu`.
     std::function<void(QMenu* menu, const QString& point)> jumpMenu;
-    // The atlas on figure n with these points marked.
-    std::function<void(int figure, const QStringList& points)> figure;
+    // The atlas (and the wall charts, when open) on figure n with these points
+    // marked, which are the treatment of `condition`.
+    std::function<void(int figure, const QStringList& points, const QString& condition)> figure;
     // The menu's 打印… and 导出 PDF… for this window.
     std::function<void(QWidget*view)> print, pdf;
 };
@@ -57,7 +58,8 @@ public:
     QStringList shownPoints() const;
     // The figures that hold them, most 主穴 first, with the points on each.
     std::vector<std::pair<int, QStringList>> figures() const;
-    // Marks the condition's points on figure n (the best one when n is 0).
+    // Marks the condition's points on figure n (the best one when n is 0), as
+    // the condition's.
     void markOnFigure(int n = 0);
     // The handout of the condition shown: the treatment and the cards of its
     // 主穴, as HTML for the printout; empty when nothing is shown.

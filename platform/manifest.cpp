@@ -3,7 +3,6 @@
 #include "datafile.h"
 #include "error.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,19 +12,46 @@
 #include <algorithm>
 #include <optional>
 
+// The plain SHA-256 calls are deprecated in OpenSSL 3 but kept by it.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 #include <sys/stat.h>
 
 namespace platform {
 
 namespace {
 
+// OpenSSL's SHA-256 uses the processor's own instructions where it has them:
+// a figure hashes in a fraction of a millisecond. Its plain interface, not
+// the provider lookup, which costs more than hashing a small file.
+QByteArray hexOf(const unsigned char (&digest)[SHA256_DIGEST_LENGTH])
+{
+    return QByteArray(reinterpret_cast<const char*>(digest), SHA256_DIGEST_LENGTH).toHex();
+}
+
+QByteArray sha256Of(QByteArrayView bytes)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), size_t(bytes.size()), digest);
+    return hexOf(digest);
+}
+
 QByteArray sha256Of(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f)) return {};
-    return hash.result().toHex();
+    SHA256_CTX context;
+    SHA256_Init(&context);
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(block.data(), block.size());
+        if (n < 0) return {};
+        if (n == 0) break;
+        SHA256_Update(&context, block.constData(), size_t(n));
+    }
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256_Final(digest, &context);
+    return hexOf(digest);
 }
 
 } // namespace
@@ -146,7 +172,7 @@ void verifyDataFile(const QString& path, const QString& what, const QByteArray* 
                     .arg(entry->size);
     } else {
         const QByteArray hash = bytes && bytes->size() == version->size
-                                    ? QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex()
+                                    ? sha256Of(QByteArrayView(*bytes))
                                     : sha256Of(path);
         if (hash != entry->sha256) fault = QStringLiteral("内容与数据清单不符，文件已损坏或被替换");
     }

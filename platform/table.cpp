@@ -247,18 +247,6 @@ void Table::read(Data& data, bool rows)
         for (int c = 0; c < n && data.indexColumn < 0; ++c)
             if (data.columns[c].compare(indexField, Qt::CaseInsensitive) == 0) data.indexColumn = c;
         if (data.indexColumn < 0) throw fail(QStringLiteral("缺少索引字段“%1”").arg(indexField));
-        // A field over the limit is damage found at opening, like the rest; the
-        // rows themselves wait for their first use. Reading them names the row.
-        QStringList tooLong;
-        for (const QString& column : std::as_const(data.columns))
-            tooLong << QStringLiteral("length(CAST(%1 AS BLOB)) > ?1").arg(quoted(column));
-        bool over = false;
-        const auto probe = prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                                       .arg(quoted(sqlTable), tooLong.join(QStringLiteral(" OR "))),
-                                   {});
-        sqlite3_bind_int(probe.get(), 1, kFieldCap);
-        each(probe.get(), [&](sqlite3_stmt*) { over = true; });
-        if (over) read(data, true);
         return;
     }
     if (n != data.columns.size()) throw fail(QStringLiteral("文件在程序运行时被改动"));

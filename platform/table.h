@@ -61,10 +61,11 @@ public:
     // Raises Error when the file, the table or the index field is missing or the
     // file is not a database, when the path is not a regular file or is
     // larger than any table of the program could be, when the table is not an
-    // ordinary table, and when it holds more than `rowCap` rows or a field
-    // longer than kFieldCap bytes; when the file differs from the manifest or
-    // fails the quick check; and when its rows break `content`. The message
-    // names the file, the row and column where known, and what to do.
+    // ordinary table or holds more than `rowCap` rows, or fails the quick check.
+    // Reading the rows (at their first use) raises Error when the file differs
+    // from the manifest, a field is longer than kFieldCap bytes or the rows
+    // break `content`; nothing of them is kept then. The message names the
+    // file, the row and column where known, and what to do.
     Table(const QString& alias, const QString& tableName, const QString& indexField,
           int rowCap = kTableRowCap, Content content = Content::Any);
 

@@ -1,6 +1,7 @@
 #include "practice/practiceview.h"
 
 #include "atlas/figures.h"
+#include "atlas/scales.h"
 #include "meridians/catalogue.h"
 #include "platform/datadir.h"
 #include "platform/datafile.h"
@@ -123,45 +124,18 @@ QStringList pointsOf(const records::PointIndex& index, const Scope& scope)
 FigureScales FigureScales::fromDataDirectory(const records::PointIndex& index)
 {
     FigureScales scales;
-    const QString path = QDir(platform::dataDirectory()).filePath(QStringLiteral("scales.tsv"));
-    const QString what = QStringLiteral("图谱比例表");
     // A fault anywhere leaves no scale known: distances stay in pixels, and
     // the fault is said.
     try {
-        const QByteArray bytes = platform::readDataFile(path, platform::kTextCap, what);
-        platform::verifyDataFile(path, what, &bytes);
-        const QString text = QString::fromUtf8(bytes);
-        QList<QStringView> lines;
-        try {
-            lines = platform::sourceLines(text, path);
-        } catch (const platform::LineError& e) {
-            throw platform::dataFileError(what, path,
-                                          QStringLiteral("第 %1 行：%2").arg(e.line()).arg(e.why()));
-        }
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QStringView line = lines[i];
-            if (line.startsWith(u'#') || line.trimmed().isEmpty()) continue;
-            auto fault = [&](int column, const QString& why) {
-                return platform::dataFileError(
-                    what, path, QStringLiteral("第 %1 行第 %2 列：%3").arg(i + 1).arg(column).arg(why));
-            };
-            const QStringList f = line.toString().split(u'\t');
-            if (f.front() == u"图序") continue; // the head of the columns
-            if (f.size() < 4) throw fault(int(f.size()) + 1, QStringLiteral("缺少这一列"));
-            bool okN = false, okCun = false;
-            const int n = f[0].toInt(&okN);
-            const double cun = f[3].toDouble(&okCun);
-            if (!okN) throw fault(1, QStringLiteral("图序“%1”不是整数").arg(f[0].left(40)));
-            if (!okCun || !std::isfinite(cun) || cun <= 0)
-                throw fault(4, QStringLiteral("寸数“%1”不是有限的正数").arg(f[3].left(40)));
+        for (const atlas::ScaleLine& line : atlas::readScales(platform::dataDirectory())) {
             // Points the table does not place on the figure give no scale.
-            const auto* a = index.find(f[1]);
-            const auto* b = index.find(f[2]);
-            if (!a || !b || figureNumber(*a) != n || figureNumber(*b) != n) continue;
+            const auto* a = index.find(line.from);
+            const auto* b = index.find(line.to);
+            if (!a || !b || figureNumber(*a) != line.figure || figureNumber(*b) != line.figure) continue;
             const auto ca = a->centre(), cb = b->centre();
             if (!ca || !cb) continue;
             const double px = std::hypot(double(ca->x()) - cb->x(), double(ca->y()) - cb->y());
-            if (px > 0 && std::isfinite(px / cun)) scales.scales_[n] = px / cun;
+            if (px > 0 && std::isfinite(px / line.cun)) scales.scales_[line.figure] = px / line.cun;
         }
     } catch (const platform::Error& e) {
         scales.scales_.clear();

@@ -57,10 +57,10 @@ QStringList pointsOf(const records::PointIndex& index, const Scope& scope);
 // known (scales.tsv: two points of the figure a known number of cun apart).
 class FigureScales {
 public:
-    // Reads scales.tsv from the data directory; without it, or with a fault in
-    // it (a line without its four columns, a number of cun that is not a
-    // finite positive number, a file that differs from the manifest), no scale
-    // is known and fault() says why.
+    // Reads scales.tsv from the data directory (atlas::readScales); without
+    // it, or with a fault in it (a line without its four columns, a number of
+    // cun that is not a finite positive number, a file that differs from the
+    // manifest), no scale is known and fault() says why.
     static FigureScales fromDataDirectory(const records::PointIndex& index);
     // Pixels per cun of figure n, or nothing.
     std::optional<double> pixelsPerCun(int figure) const;

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake
   qt6-base-dev qt6-svg-dev libsqlite3-dev    # Qt 6 Widgets, Svg and PrintSupport, SQLite
+  libssl-dev                                 # SHA-256 of the data files (OpenSSL's libcrypto)
   libopencc-dev                              # traditional forms, made at build time
   qt6-qpa-plugins                            # xcb and offscreen platforms
   fonts-arphic-ukai fonts-wqy-microhei       # the faces the layouts ask for

@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,7 +55,7 @@ class TestChartCommand : public QObject {
     }
     static QStringList filesIn(const QString& dir)
     {
-        return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     }
 
 private slots:
@@ -125,30 +128,50 @@ private slots:
     }
 
     // What cannot be written is not written: the message says why, the status
-    // is 1 and nothing is left behind.
+    // is 1, nothing is left behind and what stood at the target stands as it
+    // was.
     void refusesWhatItCannotWrite_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("says");
-        QTest::newRow("no such figure") << list({"--chart", "26", "--out", "x.pdf"}) << QStringLiteral("26");
-        QTest::newRow("no such meridian") << list({"--chart", "足太阳胆经", "--out", "x.pdf"}) << QStringLiteral("足太阳胆经");
+        QTest::addColumn<QString>("standing"); // at x.pdf before the run: "", "fifo" or "device"
+        QTest::newRow("no such figure") << list({"--chart", "26", "--out", "x.pdf"}) << QStringLiteral("26") << QString();
+        QTest::newRow("no such meridian") << list({"--chart", "足太阳胆经", "--out", "x.pdf"}) << QStringLiteral("足太阳胆经")
+                                          << QString();
         QTest::newRow("a folder that is a file")
-            << list({"--chart", "8", "--out", "plain/x.pdf"}) << QStringLiteral("plain/x.pdf");
-        QTest::newRow("a size that is none") << list({"--chart", "8", "--out", "x.png", "--size", "0x10"}) << QStringLiteral("0x10");
-        QTest::newRow("an ending it does not write") << list({"--chart", "8", "--out", "x.jpg"}) << QStringLiteral("x.jpg");
+            << list({"--chart", "8", "--out", "plain/x.pdf"}) << QStringLiteral("plain/x.pdf") << QString();
+        QTest::newRow("a size that is none")
+            << list({"--chart", "8", "--out", "x.png", "--size", "0x10"}) << QStringLiteral("0x10") << QString();
+        QTest::newRow("an ending it does not write")
+            << list({"--chart", "8", "--out", "x.jpg"}) << QStringLiteral("x.jpg") << QString();
+        QTest::newRow("a FIFO at the target")
+            << list({"--chart", "8", "--out", "x.pdf"}) << QStringLiteral("这是一个管道（FIFO），不是普通文件")
+            << QStringLiteral("fifo");
+        QTest::newRow("a device at the target, through a link")
+            << list({"--chart", "8", "--out", "x.pdf"}) << QStringLiteral("这是一个设备文件，不是普通文件")
+            << QStringLiteral("device");
     }
     void refusesWhatItCannotWrite()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, says);
+        QFETCH(QString, standing);
         QTemporaryDir dir;
         QFile plain(QDir(dir.path()).filePath(QStringLiteral("plain")));
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
+        const QString target = QDir(dir.path()).filePath(QStringLiteral("x.pdf"));
+        if (standing == u"fifo") QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        if (standing == u"device") QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
         const Run r = run(args, dir.path());
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(says), qPrintable(r.err));
-        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("plain")});
+        QStringList left{QStringLiteral("plain")};
+        if (!standing.isEmpty()) left << QStringLiteral("x.pdf");
+        QCOMPARE(filesIn(dir.path()), left);
+        struct stat st {};
+        if (standing == u"fifo") QVERIFY(::lstat(QFile::encodeName(target).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        if (standing == u"device") QCOMPARE(QFileInfo(target).symLinkTarget(), QStringLiteral("/dev/full"));
     }
 };
 

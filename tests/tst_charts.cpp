@@ -1,5 +1,7 @@
+#include "charts/chartexport.h"
 #include "charts/chartpainter.h"
 #include "charts/labellayout.h"
+#include "meridians/catalogue.h"
 #include "platform/datadir.h"
 
 #include <QTest>
@@ -21,6 +23,22 @@ class TestCharts : public QObject {
         o.labels = labels;
         o.font = charts::labelFont(13);
         return charts::buildScene(sources_->panels({figure}), charts::Focus{}, o);
+    }
+
+    // Whether the segment runs through the inside of the box (half a pixel in
+    // from its edges: a leader may graze a name).
+    static bool passesThrough(const QLineF& s, const QRectF& box)
+    {
+        const QRectF r = box.adjusted(0.5, 0.5, -0.5, -0.5);
+        if (r.isEmpty()) return false;
+        if (r.contains(s.p1()) || r.contains(s.p2())) return true;
+        const QLineF edges[] = {{r.topLeft(), r.topRight()},
+                                {r.topRight(), r.bottomRight()},
+                                {r.bottomRight(), r.bottomLeft()},
+                                {r.bottomLeft(), r.topLeft()}};
+        for (const QLineF& e : edges)
+            if (s.intersects(e, nullptr) == QLineF::BoundedIntersection) return true;
+        return false;
     }
 
 private slots:
@@ -86,6 +104,59 @@ private slots:
         }
         for (const charts::Scene::SceneDot& d : s.dots)
             QVERIFY2(named.count(d.name), qPrintable(d.name + QStringLiteral(" has no name on the figure")));
+        // A name in the margin stands on its dot's side of the midline.
+        const auto& midline = sources_->geometry(figure).midline;
+        const charts::Scene::Panel& panel = s.panels.front();
+        const double split = midline ? panel.toScene({*midline, 0}).x() : panel.rect.center().x();
+        for (const charts::Scene::Label& l : s.labels) {
+            const QPointF dot = s.dots[size_t(l.owner)].pos;
+            if (l.kind != charts::Scene::LabelKind::Point || panel.rect.intersects(l.rect) ||
+                std::abs(dot.x() - split) < s.dotRadius)
+                continue;
+            QVERIFY2((l.rect.center().x() < split) == (dot.x() < split), qPrintable(l.text));
+        }
+        // No two leaders cross, and no leader runs through a name but its own.
+        for (size_t a = 0; a < s.labels.size(); ++a) {
+            if (!s.labels[a].leader) continue;
+            const QLineF& la = *s.labels[a].leader;
+            for (size_t b = 0; b < s.labels.size(); ++b) {
+                if (b == a) continue;
+                QVERIFY2(!passesThrough(la, s.labels[b].rect),
+                         qPrintable(s.labels[a].text + QStringLiteral("'s leader runs through ") + s.labels[b].text));
+                QPointF at;
+                if (b > a && s.labels[b].leader)
+                    QVERIFY2(la.intersects(*s.labels[b].leader, &at) != QLineF::BoundedIntersection,
+                             qPrintable(s.labels[a].text + QStringLiteral("'s leader crosses ") + s.labels[b].text + QStringLiteral("'s")));
+            }
+        }
+    }
+
+    // A meridian's chart sets its figures side by side: every name stays by its
+    // own figure, and no leader runs across another.
+    void namesStayByTheirFigure_data()
+    {
+        QTest::addColumn<int>("page");
+        for (int p = 0; p < int(meridians::kMeridianCatalogue.size()); ++p)
+            QTest::newRow(std::string(meridians::kMeridianCatalogue[size_t(p)].view).c_str()) << p;
+    }
+    void namesStayByTheirFigure()
+    {
+        QFETCH(int, page);
+        const charts::ChartRequest request = charts::meridianChart(page, *index_, charts::LabelMode::Name);
+        charts::SceneOptions o;
+        o.viewport = QSizeF(1400, 960);
+        o.labels = request.labels;
+        o.font = charts::labelFont(13);
+        const charts::Scene s = charts::buildScene(sources_->panels(request.figures), request.focus, o);
+        QVERIFY(!s.labels.empty());
+        for (const charts::Scene::Label& l : s.labels) {
+            if (!l.leader) continue;
+            for (const charts::Scene::Panel& p : s.panels) {
+                if (p.rect.contains(l.anchor)) continue;
+                QVERIFY2(!passesThrough(*l.leader, p.rect) && !p.rect.intersects(l.rect),
+                         qPrintable(l.text + QStringLiteral(" is named across 图%1").arg(p.figure)));
+            }
+        }
     }
 
     // Figures of both halves of the body: the bilateral points on both sides,
@@ -192,6 +263,30 @@ private slots:
         if (!mirrors.isEmpty()) QCOMPARE(mirrors, runs);
     }
 
+    static charts::LabelRequest request(QPointF at, int band, int otherBand = -1)
+    {
+        charts::LabelRequest r;
+        r.anchor = at;
+        r.size = QSizeF(40, 16);
+        r.reach = 3;
+        r.band = band;
+        r.otherBand = otherBand;
+        return r;
+    }
+    static void verifyApart(const charts::LayoutProblem& p, const std::vector<charts::PlacedLabel>& placed)
+    {
+        QCOMPARE(placed.size(), p.labels.size());
+        for (size_t a = 0; a < placed.size(); ++a) {
+            for (size_t b = a + 1; b < placed.size(); ++b) {
+                QVERIFY(!placed[a].rect.intersects(placed[b].rect));
+                if (placed[a].leader && placed[b].leader)
+                    QVERIFY(placed[a].leader->intersects(*placed[b].leader, nullptr) != QLineF::BoundedIntersection);
+            }
+            for (const QRectF& o : p.obstacles)
+                QVERIFY(!placed[a].rect.intersects(o));
+        }
+    }
+
     // Where nothing is near, a name stands beside its dot; where every place
     // beside it is taken, it goes aside with a leader, never onto another.
     void crowdedNamesTakeLeaders()
@@ -204,24 +299,52 @@ private slots:
         for (int k = 0; k < 25; ++k) {
             const QPointF at(180 + 10 * (k % 5), 100 + 10 * (k / 5));
             p.obstacles.push_back(QRectF(at - QPointF(4, 4), QSizeF(8, 8)));
-            p.labels.push_back({at, QSizeF(40, 16), 3, 1, 0});
+            p.labels.push_back(request(at, 1, 0));
         }
         // And one alone.
         p.obstacles.push_back(QRectF(46, 246, 8, 8));
-        p.labels.push_back({QPointF(50, 250), QSizeF(40, 16), 3, 0, 1});
+        p.labels.push_back(request(QPointF(50, 250), 0, 1));
         const auto placed = charts::layOutLabels(p);
-        QCOMPARE(placed.size(), p.labels.size());
+        verifyApart(p, placed);
         QVERIFY(!placed.back().leader);
         QVERIFY(QLineF(placed.back().rect.center(), QPointF(50, 250)).length() < 40);
-        int leaders = 0;
-        for (size_t a = 0; a < placed.size(); ++a) {
-            leaders += placed[a].leader.has_value();
-            for (size_t b = a + 1; b < placed.size(); ++b)
-                QVERIFY(!placed[a].rect.intersects(placed[b].rect));
-            for (const QRectF& o : p.obstacles)
-                QVERIFY(!placed[a].rect.intersects(o));
-        }
+        const auto leaders = std::count_if(placed.begin(), placed.end(), [](const auto& l) { return l.leader.has_value(); });
         QVERIFY(leaders >= 9);
+    }
+
+    // Both halves drawn: a column of points crowded on the left, whose mirrors
+    // stand alone on the right, is named on both halves, each name at the dot
+    // it stands by and in the margin of that dot's side.
+    void namesShareTheHalves()
+    {
+        charts::LayoutProblem p;
+        p.area = QRectF(0, 0, 400, 300);
+        p.bands = {{QRectF(-150, 0, 150, 300), true}, {QRectF(400, 0, 150, 300), false}};
+        for (int k = 0; k < 20; ++k) {
+            const QPointF at(150 + 8 * (k % 2), 40 + 11 * k), mirror(400 - at.x(), at.y());
+            for (const QPointF& dot : {at, mirror})
+                p.obstacles.push_back(QRectF(dot - QPointF(4, 4), QSizeF(8, 8)));
+            charts::LabelRequest r = request(at, 0);
+            r.mirror = mirror;
+            r.mirrorBand = 1;
+            p.labels.push_back(r);
+        }
+        const auto placed = charts::layOutLabels(p);
+        verifyApart(p, placed);
+        int mirrored = 0;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const charts::PlacedLabel& l = placed[i];
+            const QPointF dot = l.atMirror ? *p.labels[i].mirror : p.labels[i].anchor;
+            mirrored += l.atMirror;
+            if (l.leader)
+                QVERIFY(QLineF(l.leader->p1(), dot).length() <= 4);
+            else
+                QVERIFY(QLineF(l.rect.center(), dot).length() < 40);
+            // Left of the midline on the left, right of it on the right.
+            QCOMPARE(l.rect.center().x() > 200, l.atMirror);
+        }
+        QVERIFY(mirrored >= 5);
+        QVERIFY(mirrored <= 15);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "charts/chartview.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 #include <QTextBrowser>
@@ -65,6 +66,59 @@ private slots:
             return std::find_if(s.dots.begin(), s.dots.end(), [&](const auto& d) { return d.name == reached; })->pos;
         }())),
                  reached);
+    }
+
+    // Ctrl+= puts the figure up at the new zoom at once, from the old tiles
+    // scaled; the new tiles come in afterwards with the names placed; Ctrl+-
+    // goes back to the frame shown before, whole at once.
+    void zoomShowsAtOnce()
+    {
+        charts::ChartView view({});
+        // The arm: at 100 % it fits the window, so a zoom there and back
+        // ends where it began.
+        charts::ChartState state;
+        state.figure = 5;
+        view.setState(state);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        charts::ChartCanvas* canvas = view.canvas();
+        canvas->setFocus();
+        const QImage before = canvas->grab().toImage();
+        auto* zoom = view.findChild<QLabel*>(QStringLiteral("ChartZoom"));
+        QVERIFY(zoom);
+
+        QTest::keyClick(canvas, Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(zoom->text(), QStringLiteral("125%"));
+        QVERIFY(canvas->tilesToDraw() > 0);
+        const QImage standIn = canvas->grab().toImage();
+        QTRY_COMPARE(canvas->tilesToDraw(), 0);
+        const QImage sharp = canvas->grab().toImage();
+        QCOMPARE(standIn.size(), sharp.size());
+
+        // At the centre of each dot in view the frame put up at once already
+        // shows what the sharp one shows; the frame before did not.
+        auto alike = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+        };
+        const QRect inner = sharp.rect().adjusted(4, 4, -4, -4);
+        int dots = 0, shownAtOnce = 0, shownBefore = 0;
+        for (const auto& d : canvas->scene().dots) {
+            const QPoint at = canvas->toWidget(d.pos).toPoint();
+            if (!inner.contains(at)) continue;
+            ++dots;
+            shownAtOnce += alike(standIn.pixelColor(at), sharp.pixelColor(at));
+            shownBefore += alike(before.pixelColor(at), sharp.pixelColor(at));
+        }
+        QVERIFY(dots >= 10);
+        QVERIFY2(shownAtOnce * 10 >= dots * 9, qPrintable(QStringLiteral("%1 of %2").arg(shownAtOnce).arg(dots)));
+        QVERIFY2(shownBefore * 2 < dots, qPrintable(QStringLiteral("%1 of %2").arg(shownBefore).arg(dots)));
+        for (const charts::Scene::Label& l : canvas->scene().labels)
+            QVERIFY2(!l.rect.isEmpty(), qPrintable(l.text));
+
+        QTest::keyClick(canvas, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(zoom->text(), QStringLiteral("100%"));
+        QCOMPARE(canvas->tilesToDraw(), 0);
+        QCOMPARE(canvas->grab().toImage(), before);
     }
 };
 

@@ -1,12 +1,14 @@
 #include "app/printout.h"
 #include "app/windowset.h"
 #include "atlas/atlasview.h"
+#include "charts/chartview.h"
 #include "conditions/conditionview.h"
 #include "platform/datadir.h"
 #include "records/nameview.h"
 #include "search/searchview.h"
 #include "testsupport.h"
 
+#include <QComboBox>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QListView>
@@ -165,6 +167,42 @@ private slots:
         offered.back()->trigger();
         QCOMPARE(atlas()->CurrentFigure, figures.back().first);
         QVERIFY(redPixels(atlas()->Image1->image()) >= 40);
+    }
+
+    // 在图上标出 marks the condition's points as the condition's: the atlas's
+    // PDF is offered under its name, and the wall charts, when open, show the
+    // same figure with the points ringed; closed, they are not opened for it.
+    void marksReachTheOpenCharts()
+    {
+        QVERIFY(view_->showCondition(QStringLiteral("头痛")));
+        const auto figures = view_->figures();
+        QVERIFY(figures.size() >= 2);
+        QTest::mouseClick(view_->markButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(w->objectName() != QStringLiteral("ChartView"));
+        QCOMPARE(atlas()->showing().markedAs, QStringLiteral("头痛"));
+        QCOMPARE(exporting::fileNameFor(app::printoutOf(atlas()).title),
+                 QStringLiteral("头痛_图%1.pdf").arg(figures.front().first));
+
+        // The charts opened from the menu, and back to the treatment.
+        view_->findChild<QAction*>(QStringLiteral("ChartItem"))->trigger();
+        auto* chart = qobject_cast<charts::ChartView*>(window("ChartView"));
+        QVERIFY(chart && chart->isVisible());
+        chart->findChild<QAction*>(QStringLiteral("ConditionItem"))->trigger();
+        for (const auto& [figure, names] : {figures.front(), figures.back()}) {
+            if (figure == figures.front().first)
+                QTest::mouseClick(view_->markButton(), Qt::LeftButton, {}, QPoint(5, 5));
+            else
+                view_->markButton()->menu()->actions().back()->trigger();
+            QCOMPARE(atlas()->CurrentFigure, figure);
+            QCOMPARE(chart->state().filter, charts::ChartState::Filter::Marked);
+            const charts::ChartRequest r = chart->request();
+            QCOMPARE(r.figures, std::vector<int>{figure});
+            QCOMPARE(r.focus.marked, QSet<QString>(names.begin(), names.end()));
+            QVERIFY2(r.title.endsWith(QStringLiteral("（头痛）")), qPrintable(r.title));
+            QCOMPARE(chart->findChild<QComboBox*>(QStringLiteral("ChartFilter"))->currentText(),
+                     QStringLiteral("标出的穴位"));
+        }
     }
 
     // 打印 and 导出 PDF: the treatment and the cards of its 主穴 on one page.

@@ -4,6 +4,8 @@
 #include "testsupport.h"
 #include "app/windowset.h"
 #include "atlas/atlasview.h"
+#include "conditions/conditionview.h"
+#include "conditions/treatments.h"
 #include "platform/datadir.h"
 #include "records/pointindex.h"
 #include "search/searchview.h"
@@ -25,7 +27,7 @@ QString squeezed(QString s)
 }
 
 // The text of each page of a PDF, blanks removed.
-QStringList pageTexts(const QString& file)
+QStringList pageTexts(const QString& file, bool raw = false)
 {
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {file});
@@ -35,9 +37,10 @@ QStringList pageTexts(const QString& file)
     QStringList pages;
     for (int n = 1; count.hasMatch() && n <= count.captured(1).toInt(); ++n) {
         QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"),
-                                              QString::number(n), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                              file, QStringLiteral("-")});
+        QStringList args{QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"), QString::number(n),
+                         QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")};
+        if (raw) args.prepend(QStringLiteral("-raw"));
+        p.start(QStringLiteral("pdftotext"), args);
         if (!p.waitForFinished(60000)) return {};
         pages << squeezed(QString::fromUtf8(p.readAllStandardOutput()));
     }
@@ -104,6 +107,60 @@ private slots:
             QVERIFY(images.waitForFinished(60000));
             QCOMPARE(QString::fromUtf8(images.readAllStandardOutput()).count(QStringLiteral(" image ")),
                      int(pages.size()));
+        }
+    }
+
+    // A treatment's handout that needs two pages breaks only between its
+    // cards: the treatment (the condition's heading, 主穴, 配穴, 操作, 方义,
+    // 备注) stands whole on the first page, and the cards of its 主穴 under
+    // their heading, which fit on one page, stand together on one page, each
+    // with its head, 定位 and 操作; no heading stays at a page's foot.
+    void aLongHandoutBreaksBetweenCards_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("扭伤, seven regions") << QStringLiteral("扭伤");
+    }
+    void aLongHandoutBreaksBetweenCards()
+    {
+        QFETCH(QString, condition);
+        app::WindowSet windows;
+        windows.create();
+        auto* view = qobject_cast<conditions::ConditionView*>(windows.find(u"ConditionView"));
+        QVERIFY(view && view->showCondition(condition));
+        const conditions::Condition& c = *view->shownCondition();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("handout.pdf"));
+        app::writePdf(app::printoutOf(view), file);
+        // In the order drawn, so that the two cards of a row do not interleave.
+        const QStringList pages = pageTexts(file, true);
+        QVERIFY2(pages.size() >= 2, "the handout fits on one page: no page break to test");
+
+        // Each field with its title, whole.
+        for (const auto& [title, text] : {std::pair{QStringLiteral("操作"), c.method},
+                                          std::pair{QStringLiteral("方义"), c.rationale},
+                                          std::pair{QStringLiteral("备注"), c.note}})
+            QVERIFY2(pages[0].contains(squeezed(title + text)), qPrintable(title));
+        QVERIFY(pages[0].startsWith(c.name));
+        for (const auto* lines : {&c.main, &c.added})
+            for (const conditions::PointLine& line : *lines)
+                for (const QString& written : line.points)
+                    QVERIFY2(pages[0].contains(written), qPrintable(written));
+
+        const auto index = records::PointIndex::shared();
+        const QStringList cards = conditions::Treatments::fromDataDirectory().mainPoints(c, *index);
+        QVERIFY(cards.size() > 10);
+        const QString heading = QStringLiteral("主穴定位与刺法");
+        const auto on = std::find_if(pages.begin(), pages.end(), [&](const QString& t) { return t.contains(heading); });
+        QVERIFY(on != pages.end());
+        for (const QString& card : cards) {
+            // The card as drawn: head, 定位 and 操作 in one run of text.
+            const records::PointIndex::Point* p = index->find(card);
+            const QString whole =
+                squeezed(p->name() + records::PointIndex::joinedPinyin(p->pinyin()) + p->code() +
+                         p->text(records::Column::Meridian) + QStringLiteral("定位：") +
+                         p->text(records::Column::Location) + QStringLiteral("操作：") +
+                         p->text(records::Column::Technique));
+            QVERIFY2(on->contains(whole), qPrintable(QStringLiteral("%1 not whole on page %2").arg(card).arg(on - pages.begin() + 1)));
         }
     }
 

@@ -184,6 +184,31 @@ private slots:
         oneBoxNaming(answerer, file);
     }
 
+    // Figure 1 with another figure's bitmap of the same size reads as sound at
+    // creation; its content is found wrong when the view is first shown, which
+    // then shows the built-in picture, as when figure 1 cannot be read at all.
+    void aWrongFigureOneIsFoundWhenShown()
+    {
+        const QString file = QStringLiteral("qm00011.bmp");
+        QFile own(path(file)), other(path(QStringLiteral("qm00021.bmp")));
+        QVERIFY(own.open(QIODevice::ReadOnly) && other.open(QIODevice::ReadOnly));
+        const QByteArray original = own.readAll();
+        restore(file, other.readAll());
+        testsupport::ModalAnswerer answerer;
+        {
+            atlas::TForm18 view;
+            QCOMPARE(view.CurrentFigure, 1);
+            QVERIFY(answerer.seen.empty());
+            view.show();
+            QCOMPARE(view.CurrentFigure, 0);
+            QCOMPARE(view.Image1->image(), atlas::builtInFigure().convertToFormat(QImage::Format_RGB32));
+            view.hide();
+            view.show(); // checked once
+        }
+        restore(file, original);
+        oneBoxNaming(answerer, file);
+    }
+
     void aBrokenCourseFileKeepsTheRest_data()
     {
         QTest::addColumn<QString>("file");
@@ -891,8 +916,10 @@ private slots:
             << int(LargePointTable) << xwsjk << windows << 1 << "文件过大";
         QTest::newRow("a field of 1 MB: --pdf")
             << int(LongField) << xwsjk << pdf << 1 << "（合谷）的字段“主治”有 1048576 字节，最多 65536 字节";
-        QTest::newRow("a field of 1 MB: windows") << int(LongField) << xwsjk << windows << 1
-                                                  << "（合谷）的字段“主治”有 1048576 字节，最多 65536 字节";
+        // The windows read the rows at the first look-up, and say so there.
+        QTest::newRow("a field of 1 MB: windows")
+            << int(LongField) << xwsjk << QStringList{QStringLiteral("windows"), QStringLiteral("足三里")} << 0
+            << "（合谷）的字段“主治”有 1048576 字节，最多 65536 字节";
         QTest::newRow("1,000,000 course rows: windows")
             << int(ManyCourseRows) << jlzxxj << windows << 1 << "文件过大";
         QTest::newRow("course table a recursive view: windows")
@@ -979,6 +1006,11 @@ private slots:
         QTest::newRow("a scale of 0 cun: practice")
             << int(ZeroScale) << QStringList{QStringLiteral("practice")} << 0 << QStringLiteral("scales.tsv")
             << "第 4 列：寸数“0”不是有限的正数";
+        // The chart is written, without its rulers.
+        QTest::newRow("a scale of nan cun: --chart")
+            << int(NanScale) << QStringList{QStringLiteral("--chart"), QStringLiteral("8"), QStringLiteral("--out"),
+                                            QStringLiteral("图8.pdf")}
+            << 0 << QStringLiteral("scales.tsv") << "挂图上没有画骨度尺。无法读取图谱比例表";
         QTest::newRow("the traditional forms cut in half: --traditional --show")
             << int(CutForms) << QStringList{QStringLiteral("--traditional")} + show << 1
             << QStringLiteral("traditional.tsv") << "大小与数据清单不符";
