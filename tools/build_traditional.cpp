@@ -270,7 +270,8 @@ int main(int argc, char* argv[])
         QList<QStringList> variants;
         {
             int lineNo = 0;
-            for (const QStringView view : platform::sourceLines(tools::readUtf8File(args[2]), args[2])) {
+            const QString text = tools::readUtf8File(args[2]); // the lines are views into it
+            for (const QStringView view : platform::sourceLines(text, args[2])) {
                 ++lineNo;
                 if (view.isEmpty() || view.startsWith(u'#')) continue;
                 const QStringList group = view.toString().split(u'\t');
