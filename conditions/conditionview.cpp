@@ -229,13 +229,17 @@ void ConditionView::fillList()
             if (c.department != department) continue;
             auto* item = new QTreeWidgetItem(top, {shown(c.name)});
             item->setData(0, Qt::UserRole, c.name);
-            // What the filter compares: the names, and the pinyin of the name
-            // whole and by initials.
+            // What the filter compares: the names, the pinyin of the name and
+            // of its other Chinese names, and the name's initials.
             QStringList keys{c.name};
             for (const QString& a : c.aliases)
                 keys << (isLatin(a) ? a.toLower() : a);
             for (const QString& reading : readings_.wordReadings(c.name, 4))
                 keys << reading;
+            for (const QString& a : c.aliases)
+                if (!isLatin(a))
+                    for (const QString& reading : readings_.wordReadings(a, 4))
+                        keys << reading;
             QString initials;
             for (QChar ch : c.name)
                 initials += readings_.of(ch).value(0).left(1);

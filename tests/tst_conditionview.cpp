@@ -104,6 +104,7 @@ private slots:
         QTest::newRow("another name") << "失眠" << QStringList{QStringLiteral("不寐")};
         QTest::newRow("English") << "insomnia" << QStringList{QStringLiteral("不寐")};
         QTest::newRow("pinyin") << "bianmi" << QStringList{QStringLiteral("便秘")};
+        QTest::newRow("pinyin of another name") << "shimian" << QStringList{QStringLiteral("不寐")};
         QTest::newRow("initials") << "yt" << QStringList{QStringLiteral("腰痛")};
         QTest::newRow("a word of two") << "腰" << QStringLiteral("腰痛 扭伤").split(u' ');
     }
