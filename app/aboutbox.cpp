@@ -24,8 +24,8 @@ TAboutBox::TAboutBox()
     QFrame* panel = platform::addBevel(this, QStringLiteral("Panel1"), QRect(16, 8, 321, 193), false);
     platform::addBevel(panel, QStringLiteral("Panel1Inner"), QRect(1, 1, 319, 191), true);
 
-    ProgramIcon = platform::addLabel(panel, QStringLiteral("ProgramIcon"), QString(), 29, 37, QFont(), QColor(),
-                                     QSize(65, 64));
+    ProgramIcon = platform::addLabel(panel, QStringLiteral("ProgramIcon"), QString(), 29, 37, QFont(),
+                                     QColor(), QSize(65, 64));
     // The emblem is drawn when the box is shown, for the screen it is on.
     platform::addLabel(panel, QStringLiteral("ProductName"), QStringLiteral("明针图录绿色版"), 133, 31,
                        platform::pixelFont(platform::kCaptionFace, 20), teal);
@@ -54,9 +54,9 @@ void TAboutBox::drawIcon()
     drawnAt_ = ratio;
     const QImage source(QStringLiteral(":/emblem/taiji@3x.png"));
     const QSize size = ProgramIcon->size();
-    QPixmap icon = QPixmap::fromImage(
-        source.scaled(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)), Qt::IgnoreAspectRatio,
-                      Qt::SmoothTransformation));
+    QPixmap icon =
+        QPixmap::fromImage(source.scaled(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)),
+                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     icon.setDevicePixelRatio(ratio);
     ProgramIcon->setPixmap(icon);
 }

@@ -162,7 +162,8 @@ void Navigator::attachMenu(QMainWindow* view, const std::function<void(QMenu*)>&
             platform::setShownText(a, QString::fromUtf8(caption));
             a->setObjectName(QLatin1String(name));
             if (run)
-                QObject::connect(a, &QAction::triggered, view, [view, run] { platform::guarded([&] { run(view); }); });
+                QObject::connect(a, &QAction::triggered, view,
+                                 [view, run] { platform::guarded([&] { run(view); }); });
             print->addAction(a);
             return a;
         };

@@ -312,8 +312,9 @@ void TForm18::ShowPointsOnFigure(int n, const QStringList& names, const QString&
     }
     // The panel says which points the marks are; no one point is shown.
     Edit1->clear();
-    const QString head = what.isEmpty() ? QStringLiteral("图中标出%1个穴位：").arg(marked_.size())
-                                        : QStringLiteral("图中标出%1个穴位（%2）：").arg(marked_.size()).arg(what);
+    const QString head = what.isEmpty()
+                             ? QStringLiteral("图中标出%1个穴位：").arg(marked_.size())
+                             : QStringLiteral("图中标出%1个穴位（%2）：").arg(marked_.size()).arg(what);
     panel_.message(QStringList{head, marked_.join(u'、')});
     if (marked_.isEmpty()) markedAs_.clear();
 }
@@ -355,7 +356,8 @@ bool TForm18::eventFilter(QObject* watched, QEvent* event)
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         // Zoomed, the middle button drags the figure about.
-        if (Image1->zoom() > 1.0 && (mouse->button() == Qt::MiddleButton || (mouse->buttons() & Qt::MiddleButton)))
+        if (Image1->zoom() > 1.0 &&
+            (mouse->button() == Qt::MiddleButton || (mouse->buttons() & Qt::MiddleButton)))
             return platform::Form::eventFilter(watched, event);
         const QPoint p = Image1->toImage(mouse->position());
         if (event->type() == QEvent::MouseMove)

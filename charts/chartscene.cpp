@@ -21,9 +21,9 @@ constexpr double kFigureHeight = atlas::kFigureHeight;
 
 struct Arrangement {
     int rows = 1, columns = 1;
-    double scale = 1;  // at 100 %
-    double band = 0;   // margin on each side of a figure
-    double top = 0;    // above and below each figure
+    double scale = 1; // at 100 %
+    double band = 0;  // margin on each side of a figure
+    double top = 0;   // above and below each figure
 };
 
 // Rows and columns of figures that give them the largest size in the room, with
@@ -127,7 +127,8 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
         for (const PanelSource& s : sources)
             for (const Dot& d : s.content->dots)
                 if (focus.all || focus.names.contains(d.name))
-                    widest = std::max(widest, boxOf(metrics, labelText(d.name, d.code, options.labels)).width());
+                    widest =
+                        std::max(widest, boxOf(metrics, labelText(d.name, d.code, options.labels)).width());
     const double band = sources.size() > 1 ? std::max(32.0, widest + 16) : std::max(48.0, 2 * widest + 24);
     const Arrangement at = arrange(int(sources.size()), options.viewport, band, std::ceil(metrics.height()));
     const double scale = at.scale * options.zoom;
@@ -234,7 +235,8 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
                 const QSizeF size = boxOf(smallMetrics, number);
                 const QPointF c = p + n * (9 + size.width() / 2);
                 ruler.numbers.emplace_back(
-                    QRectF(c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height()), number);
+                    QRectF(c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height()),
+                    number);
             }
             int covered = 0;
             for (const auto& number : ruler.numbers)
@@ -246,7 +248,8 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
         // other side: the first place where no number covers a dot.
         std::optional<Scene::Ruler> placed;
         for (const QPointF n : {normal, -normal})
-            for (double offset = scene.dotRadius + 10; offset <= scene.dotRadius + 70 && !placed; offset += 8) {
+            for (double offset = scene.dotRadius + 10; offset <= scene.dotRadius + 70 && !placed;
+                 offset += 8) {
                 auto [ruler, covered] = rulerAt(n, offset);
                 if (covered == 0) placed = std::move(ruler);
             }
@@ -257,7 +260,8 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
             numbers.erase(std::remove_if(numbers.begin(), numbers.end(),
                                          [&](const auto& number) {
                                              for (size_t d = 0; d < scene.dots.size(); ++d)
-                                                 if (problem.obstacles[d].intersects(number.first)) return true;
+                                                 if (problem.obstacles[d].intersects(number.first))
+                                                     return true;
                                              return false;
                                          }),
                           numbers.end());
@@ -323,9 +327,10 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
             Scene::SceneDot& d = scene.dots[i];
             const Dot& dot = sources[size_t(d.panel)].content->dots[size_t(d.dot)];
             if (d.faded || dot.mirrored()) continue;
-            const bool named = std::any_of(scene.dots.begin(), scene.dots.begin() + qsizetype(i), [&](const auto& o) {
-                return o.panel == d.panel && o.name == d.name && o.label >= 0;
-            });
+            const bool named =
+                std::any_of(scene.dots.begin(), scene.dots.begin() + qsizetype(i), [&](const auto& o) {
+                    return o.panel == d.panel && o.name == d.name && o.label >= 0;
+                });
             if (named) continue;
             d.label = int(scene.labels.size());
             request(Scene::LabelKind::Point, int(i), labelText(dot.name, dot.code, options.labels), d.pos,
@@ -333,7 +338,8 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
             LabelRequest& r = problem.labels.back();
             const auto run = runOf.find({d.panel, d.dot});
             r.group = run == runOf.end() ? -1 : run->second;
-            if (r.otherBand >= 0 && sources[size_t(d.panel)].geometry && sources[size_t(d.panel)].geometry->midline) {
+            if (r.otherBand >= 0 && sources[size_t(d.panel)].geometry &&
+                sources[size_t(d.panel)].geometry->midline) {
                 r.mirror = r.anchor;
                 r.mirrorBand = r.otherBand;
             } else if (const auto m = mirrorOf.find({d.panel, d.dot}); m != mirrorOf.end()) {
@@ -355,8 +361,8 @@ Scene buildScene(const std::vector<PanelSource>& sources, const Focus& focus, co
             for (const Landmark& l : sources[i].geometry->landmarks) {
                 const int owner = int(scene.landmarks.size());
                 scene.landmarks.push_back({int(i), toScene.map(l.shape), l.line});
-                request(Scene::LabelKind::Landmark, owner, platform::shown(l.name), panel.toScene(l.anchor), 1.5, i,
-                        smallMetrics);
+                request(Scene::LabelKind::Landmark, owner, platform::shown(l.name), panel.toScene(l.anchor),
+                        1.5, i, smallMetrics);
             }
         }
     // A ruler's caption beside its numbers.
@@ -392,7 +398,8 @@ void nameScene(Scene& scene)
         l.rect = placed[i].rect;
         l.leader = placed[i].leader;
         scene.bounds |= placed[i].rect;
-        if (placed[i].atMirror && l.kind == Scene::LabelKind::Point && problem.labels[i].mirror != problem.labels[i].anchor) {
+        if (placed[i].atMirror && l.kind == Scene::LabelKind::Point &&
+            problem.labels[i].mirror != problem.labels[i].anchor) {
             // Named at its other dot.
             Scene::SceneDot& own = scene.dots[size_t(l.owner)];
             const auto m = mirrorOf.find({own.panel, own.dot});
@@ -411,7 +418,8 @@ Scene buildFittingScene(const std::vector<PanelSource>& panels, const Focus& foc
     const QSizeF viewport = options.viewport;
     Scene scene = buildScene(panels, focus, options);
     auto overOf = [&](const Scene& s) {
-        return QSizeF(std::max(0.0, s.bounds.width() - viewport.width()), std::max(0.0, s.bounds.height() - viewport.height()));
+        return QSizeF(std::max(0.0, s.bounds.width() - viewport.width()),
+                      std::max(0.0, s.bounds.height() - viewport.height()));
     };
     for (int tries = 0; tries < 3; ++tries) {
         const QSizeF over = overOf(scene);

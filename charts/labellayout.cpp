@@ -60,7 +60,11 @@ public:
             const QLineF& s = segments_[size_t(-1 - id)];
             if (!cuts(s, r)) return true;
             auto yAt = [&](double x) {
-                return s.dx() == 0 ? s.y1() : s.y1() + (std::clamp(x, std::min(s.x1(), s.x2()), std::max(s.x1(), s.x2())) - s.x1()) * s.dy() / s.dx();
+                return s.dx() == 0
+                           ? s.y1()
+                           : s.y1() + (std::clamp(x, std::min(s.x1(), s.x2()), std::max(s.x1(), s.x2())) -
+                                       s.x1()) *
+                                          s.dy() / s.dx();
             };
             const double a = s.dx() == 0 ? std::min(s.y1(), s.y2()) : yAt(r.left());
             const double b = s.dx() == 0 ? std::max(s.y1(), s.y2()) : yAt(r.right());
@@ -81,7 +85,8 @@ public:
             } else {
                 const QLineF& o = segments_[size_t(-1 - id)];
                 QPointF at;
-                if (s.intersects(o, &at) == QLineF::BoundedIntersection && at != s.p1() && at != s.p2()) ++segments;
+                if (s.intersects(o, &at) == QLineF::BoundedIntersection && at != s.p1() && at != s.p2())
+                    ++segments;
             }
             return true;
         });
@@ -116,22 +121,24 @@ private:
     {
         return QRectF(s.p1(), s.p2()).normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
     }
-    int column(double x) const { return std::clamp(int(std::floor((x - extent_.left()) / cell_)), 0, columns_ - 1); }
+    int column(double x) const
+    {
+        return std::clamp(int(std::floor((x - extent_.left()) / cell_)), 0, columns_ - 1);
+    }
     int row(double y) const { return std::clamp(int(std::floor((y - extent_.top()) / cell_)), 0, rows_ - 1); }
 
-    template <typename F>
-    void forCells(const QRectF& r, F f)
+    template <typename F> void forCells(const QRectF& r, F f)
     {
         for (int y = row(r.top()); y <= row(r.bottom()); ++y)
             for (int x = column(r.left()); x <= column(r.right()); ++x)
                 f(cells_[size_t(y * columns_ + x)]);
     }
     // Calls f(id) once for each item in the cells under r, while f returns true.
-    template <typename F>
-    void visit(const QRectF& r, F f) const
+    template <typename F> void visit(const QRectF& r, F f) const
     {
         ++stamp_;
-        if (seen_.size() < rects_.size() + segments_.size()) seen_.resize(rects_.size() + segments_.size(), 0);
+        if (seen_.size() < rects_.size() + segments_.size())
+            seen_.resize(rects_.size() + segments_.size(), 0);
         for (int y = row(r.top()); y <= row(r.bottom()); ++y)
             for (int x = column(r.left()); x <= column(r.right()); ++x)
                 for (int id : cells_[size_t(y * columns_ + x)]) {
@@ -575,7 +582,8 @@ private:
         for (size_t i = 0; i < req_.size(); ++i)
             for (const int b : {bandOf(req_[i]), req_[i].otherBand})
                 if (b >= 0 && b < int(p_.bands.size()))
-                    columnWidth[size_t(b)] = std::max(columnWidth[size_t(b)], req_[i].size.width() + 3 * p_.gap);
+                    columnWidth[size_t(b)] =
+                        std::max(columnWidth[size_t(b)], req_[i].size.width() + 3 * p_.gap);
         for (size_t i : which) {
             const LabelRequest& l = req_[i];
             Choice best;
@@ -603,7 +611,8 @@ private:
         const double within = std::max(1.0, std::floor(band.rect.width() / cw));
         for (int column = 0; column < 400; ++column) {
             // Further columns cost more; past the band, more still.
-            const double columnCost = column * h * 0.6 + (column >= within ? 400.0 * (column - within + 1) : 0);
+            const double columnCost =
+                column * h * 0.6 + (column >= within ? 400.0 * (column - within + 1) : 0);
             if (columnCost >= best.cost) break;
             const double x = band.left ? band.rect.right() - p_.gap - column * cw - w
                                        : band.rect.left() + p_.gap + column * cw;
@@ -621,10 +630,12 @@ private:
                 // no need to count.
                 // Above or below the figures the chart would grow taller, which
                 // no smaller figure can make up for: a column further out is better.
-                const double spill = std::max(0.0, p_.area.top() - box.top()) + std::max(0.0, box.bottom() - p_.area.bottom());
+                const double spill =
+                    std::max(0.0, p_.area.top() - box.top()) + std::max(0.0, box.bottom() - p_.area.bottom());
                 // Across another figure only when nothing else is left.
-                const double base = columnCost + std::abs(box.center().y() - l.anchor.y()) + 0.3 * leader.length() +
-                                    20.0 * other + (spill > 0 ? 1000.0 + spill : 0.0) +
+                const double base = columnCost + std::abs(box.center().y() - l.anchor.y()) +
+                                    0.3 * leader.length() + 20.0 * other +
+                                    (spill > 0 ? 1000.0 + spill : 0.0) +
                                     (offOtherFigures(l, box, leader) ? 0.0 : 1e7);
                 if (base >= best.cost) continue;
                 const auto [labels, segments] = labels_.crossings(leader);
@@ -692,9 +703,8 @@ private:
         std::vector<size_t> out;
         for (size_t i = 0; i < done_.size(); ++i)
             if (!done_[i]) out.push_back(i);
-        std::stable_sort(out.begin(), out.end(), [&](size_t a, size_t b) {
-            return req_[a].anchor.y() < req_[b].anchor.y();
-        });
+        std::stable_sort(out.begin(), out.end(),
+                         [&](size_t a, size_t b) { return req_[a].anchor.y() < req_[b].anchor.y(); });
         return out;
     }
 

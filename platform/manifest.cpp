@@ -171,9 +171,8 @@ void verifyDataFile(const QString& path, const QString& what, const QByteArray* 
                     .arg(version->size)
                     .arg(entry->size);
     } else {
-        const QByteArray hash = bytes && bytes->size() == version->size
-                                    ? sha256Of(QByteArrayView(*bytes))
-                                    : sha256Of(path);
+        const QByteArray hash =
+            bytes && bytes->size() == version->size ? sha256Of(QByteArrayView(*bytes)) : sha256Of(path);
         if (hash != entry->sha256) fault = QStringLiteral("内容与数据清单不符，文件已损坏或被替换");
     }
     verdicts.push_back({absolute, *version, fault});

@@ -177,7 +177,8 @@ QImage readBuiltInPicture(const QString& resource)
 QImage readPictureDetail(const QString& file, QSize size, IfUnsound unsound)
 {
     const QFileInfo info(file);
-    const QString path = info.dir().filePath(info.completeBaseName() + QStringLiteral("@%1x.png").arg(Picture::kDetail));
+    const QString path =
+        info.dir().filePath(info.completeBaseName() + QStringLiteral("@%1x.png").arg(Picture::kDetail));
     const QFileInfo detailInfo(path);
     if (!detailInfo.exists()) return {};
     static QCache<QString, QImage> cache(64 << 10); // kilobytes
@@ -324,7 +325,8 @@ void Picture::setZoomable(bool on)
     vertical_ = new QScrollBar(Qt::Vertical, this);
     horizontal_->setObjectName(QStringLiteral("ZoomHorizontal"));
     vertical_->setObjectName(QStringLiteral("ZoomVertical"));
-    connect(horizontal_, &QScrollBar::valueChanged, this, [this](int v) { scrollTo(QPoint(v, offset_.y())); });
+    connect(horizontal_, &QScrollBar::valueChanged, this,
+            [this](int v) { scrollTo(QPoint(v, offset_.y())); });
     connect(vertical_, &QScrollBar::valueChanged, this, [this](int v) { scrollTo(QPoint(offset_.x(), v)); });
     auto key = [this](const QKeySequence& keys, void (Picture::*what)()) {
         auto* shortcut = new QShortcut(keys, this);
@@ -440,10 +442,12 @@ void Picture::ensureVisible(const QRect& pixels)
     if (zoom_ == 1.0) return;
     // A mark drawn out of view (a name search on a zoomed figure) is brought
     // to the middle; one in view (a press) leaves the view where it is.
-    const QRectF onScreen(toControl(pixels.topLeft()), QSizeF(pixels.width() * zoom_, pixels.height() * zoom_));
+    const QRectF onScreen(toControl(pixels.topLeft()),
+                          QSizeF(pixels.width() * zoom_, pixels.height() * zoom_));
     const int bar = vertical_ ? vertical_->sizeHint().width() : 0;
     if (QRectF(0, 0, width() - bar, height() - bar).contains(onScreen)) return;
-    const QPointF middle = QPointF(pixels.center()) * zoom_ - QPointF((width() - bar) / 2.0, (height() - bar) / 2.0);
+    const QPointF middle =
+        QPointF(pixels.center()) * zoom_ - QPointF((width() - bar) / 2.0, (height() - bar) / 2.0);
     scrollTo(middle.toPoint());
 }
 
@@ -455,7 +459,8 @@ void Picture::resizeEvent(QResizeEvent*)
 QPoint Picture::toImage(QPointF at) const
 {
     if (zoom_ == 1.0 && offset_.isNull()) return at.toPoint();
-    return QPoint(int(std::floor((at.x() + offset_.x()) / zoom_)), int(std::floor((at.y() + offset_.y()) / zoom_)));
+    return QPoint(int(std::floor((at.x() + offset_.x()) / zoom_)),
+                  int(std::floor((at.y() + offset_.y()) / zoom_)));
 }
 
 QPointF Picture::toControl(QPoint pixel) const

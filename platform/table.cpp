@@ -203,7 +203,8 @@ void Table::read(Data& data, bool rows)
     if (!rows) {
         // The file's own structure, page by page, before anything is read from it.
         QStringList problems;
-        run(QStringLiteral("PRAGMA quick_check(3)"), {}, [&](sqlite3_stmt* stmt) { problems << text(stmt, 0); });
+        run(QStringLiteral("PRAGMA quick_check(3)"), {},
+            [&](sqlite3_stmt* stmt) { problems << text(stmt, 0); });
         if (problems != QStringList{QStringLiteral("ok")})
             throw fail(QStringLiteral("数据库文件已损坏（%1）").arg(problems.join(u'；').left(300)));
 
@@ -214,7 +215,8 @@ void Table::read(Data& data, bool rows)
                 "SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE"),
             {sqlTable}, [&](sqlite3_stmt* stmt) { kind = text(stmt, 0); });
         if (kind.isEmpty())
-            throw fail(QStringLiteral("文件中没有数据表“%1”（文件是空的或不是本程序的数据表）").arg(sqlTable));
+            throw fail(
+                QStringLiteral("文件中没有数据表“%1”（文件是空的或不是本程序的数据表）").arg(sqlTable));
         if (kind == u"view") throw fail(QStringLiteral("“%1”是视图，不是普通的数据表").arg(sqlTable));
         if (kind != u"table") throw fail(QStringLiteral("“%1”是虚拟表，不是普通的数据表").arg(sqlTable));
         QStringList computed, triggers;
@@ -261,11 +263,14 @@ void Table::read(Data& data, bool rows)
                 QString key;
                 if (c != data.indexColumn && sqlite3_column_bytes(stmt, data.indexColumn) <= 60)
                     key = QStringLiteral("（%1）").arg(text(stmt, data.indexColumn));
-                return QStringLiteral("第 %1 行%2的字段“%3”").arg(data.rows.size() + 1).arg(key, data.columns[c]);
+                return QStringLiteral("第 %1 行%2的字段“%3”")
+                    .arg(data.rows.size() + 1)
+                    .arg(key, data.columns[c]);
             };
             for (int c = 0; c < n; ++c) {
                 if (const int bytes = sqlite3_column_bytes(stmt, c); bytes > kFieldCap)
-                    throw fail(where(c) + QStringLiteral("有 %1 字节，最多 %2 字节").arg(bytes).arg(kFieldCap));
+                    throw fail(where(c) +
+                               QStringLiteral("有 %1 字节，最多 %2 字节").arg(bytes).arg(kFieldCap));
                 row << text(stmt, c);
                 if (content == Content::Strict)
                     if (const QString fault = textFault(row.back(), stmt, c); !fault.isEmpty())

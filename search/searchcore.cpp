@@ -849,21 +849,28 @@ Result Searcher::search(const QString& query) const
     return result;
 }
 
+namespace {
+
+// Words or names as shown, each converted on its own, joined by "、".
+QString shownList(const QStringList& items)
+{
+    QStringList out;
+    for (const QString& item : items)
+        out << platform::shown(item);
+    return out.join(u'、');
+}
+
+} // namespace
+
 QString treatmentLine(const conditions::Condition& c)
 {
     using platform::shown;
-    auto points = [](const QStringList& names) {
-        QStringList out;
-        for (const QString& n : names)
-            out << shown(n);
-        return out.join(u'、');
-    };
     QStringList main;
     for (const conditions::PointLine& line : c.main)
-        main << (line.label.isEmpty() ? QString() : shown(line.label) + u'：') + points(line.points);
+        main << (line.label.isEmpty() ? QString() : shown(line.label) + u'：') + shownList(line.points);
     QStringList added;
     for (const conditions::PointLine& line : c.added)
-        added << shown(line.label) + u' ' + points(line.points);
+        added << shown(line.label) + u' ' + shownList(line.points);
     QString out =
         shown(QStringLiteral("%1（%2）主穴：%3。")).arg(shown(c.name), shown(c.department), main.join(u'；'));
     if (!added.isEmpty()) out += shown(QStringLiteral("配穴：%1。")).arg(added.join(u'；'));
@@ -873,25 +880,20 @@ QString treatmentLine(const conditions::Condition& c)
 QStringList notesOf(const Result& result, bool treatments)
 {
     using platform::shown;
-    auto words = [](const QStringList& list) {
-        QStringList out;
-        for (const QString& w : list)
-            out << shown(w);
-        return out.join(u'、');
-    };
     QStringList notes;
     for (const Term& t : result.parsed)
         // Unsaid where both read alike (頭痛 read as 头痛, shown in 繁體).
         if (const QString typed = shown(t.typed), word = shown(t.word); t.respelled && typed != word)
             notes << shown(QStringLiteral("“%1”按“%2”检索。")).arg(typed, word);
-    if (!result.excluded.isEmpty()) notes << shown(QStringLiteral("排除：%1。")).arg(words(result.excluded));
+    if (!result.excluded.isEmpty())
+        notes << shown(QStringLiteral("排除：%1。")).arg(shownList(result.excluded));
     if (treatments)
         for (const conditions::Condition* c : result.conditions)
             notes << treatmentLine(*c);
     for (const auto& [term, nearest] : result.suggestions)
         notes << (nearest.isEmpty() ? shown(QStringLiteral("“%1”没有找到。")).arg(shown(term))
                                     : shown(QStringLiteral("“%1”没有找到。您是不是要找：%2？"))
-                                          .arg(shown(term), words(nearest)));
+                                          .arg(shown(term), shownList(nearest)));
     return notes;
 }
 

@@ -57,7 +57,8 @@ private slots:
         QTest::addColumn<QSize>("room");
         QTest::addColumn<int>("labels");
         for (int n = 1; n <= 25; ++n) {
-            QTest::addRow("figure %d, 1400x960, names", n) << n << QSize(1400, 960) << int(charts::LabelMode::Name);
+            QTest::addRow("figure %d, 1400x960, names", n)
+                << n << QSize(1400, 960) << int(charts::LabelMode::Name);
             QTest::addRow("figure %d, 800x600, names and codes", n)
                 << n << QSize(800, 600) << int(charts::LabelMode::NameAndCode);
         }
@@ -82,7 +83,8 @@ private slots:
         for (const charts::Scene::Ruler& r : s.rulers)
             for (const auto& n : r.numbers) {
                 for (const charts::Scene::Label& l : s.labels)
-                    QVERIFY2(!n.first.intersects(l.rect), qPrintable(n.second + QStringLiteral(" / ") + l.text));
+                    QVERIFY2(!n.first.intersects(l.rect),
+                             qPrintable(n.second + QStringLiteral(" / ") + l.text));
                 boxes.push_back(n);
             }
         for (const auto& [box, text] : boxes)
@@ -122,11 +124,13 @@ private slots:
             for (size_t b = 0; b < s.labels.size(); ++b) {
                 if (b == a) continue;
                 QVERIFY2(!passesThrough(la, s.labels[b].rect),
-                         qPrintable(s.labels[a].text + QStringLiteral("'s leader runs through ") + s.labels[b].text));
+                         qPrintable(s.labels[a].text + QStringLiteral("'s leader runs through ") +
+                                    s.labels[b].text));
                 QPointF at;
                 if (b > a && s.labels[b].leader)
                     QVERIFY2(la.intersects(*s.labels[b].leader, &at) != QLineF::BoundedIntersection,
-                             qPrintable(s.labels[a].text + QStringLiteral("'s leader crosses ") + s.labels[b].text + QStringLiteral("'s")));
+                             qPrintable(s.labels[a].text + QStringLiteral("'s leader crosses ") +
+                                        s.labels[b].text + QStringLiteral("'s")));
             }
         }
     }
@@ -233,17 +237,21 @@ private slots:
         QTest::addColumn<int>("figure");
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("runs");
-        QTest::newRow("肺经 on 上肢内侧部") << 5 << 0 << QStringList{QStringLiteral("天府 侠白 尺泽 孔最 列缺 经渠 太渊 鱼际 少商")};
+        QTest::newRow("肺经 on 上肢内侧部")
+            << 5 << 0 << QStringList{QStringLiteral("天府 侠白 尺泽 孔最 列缺 经渠 太渊 鱼际 少商")};
         QTest::newRow("任脉 on 胸腹部")
             << 2 << 13
-            << QStringList{QStringLiteral("曲骨 中极 关元 石门 气海 阴交 神阙 水分 下脘 建里 中脘 上脘 巨阙 鸠尾 中庭 "
-                                          "膻中 玉堂 紫宫 华盖 璇玑 天突")};
+            << QStringList{QStringLiteral(
+                   "曲骨 中极 关元 石门 气海 阴交 神阙 水分 下脘 建里 中脘 上脘 巨阙 鸠尾 中庭 "
+                   "膻中 玉堂 紫宫 华盖 璇玑 天突")};
         // 承扶 … 委中 are on the leg: the outer line begins afresh at 附分.
         QTest::newRow("膀胱经 on 腰背臀部")
             << 3 << 6
-            << QStringList{QStringLiteral("大杼 风门 肺俞 厥阴俞 心俞 督俞 膈俞 肝俞 胆俞 脾俞 胃俞 三焦俞 肾俞 气海俞 "
-                                          "大肠俞 关元俞 小肠俞 膀胱俞 中膂俞 白环俞 上髎 次髎 中髎 下髎 会阳"),
-                           QStringLiteral("附分 魄户 膏肓 神堂 譩譆 膈关 魂门 阳纲 意舍 胃仓 肓门 志室 胞肓 秩边")};
+            << QStringList{
+                   QStringLiteral(
+                       "大杼 风门 肺俞 厥阴俞 心俞 督俞 膈俞 肝俞 胆俞 脾俞 胃俞 三焦俞 肾俞 气海俞 "
+                       "大肠俞 关元俞 小肠俞 膀胱俞 中膂俞 白环俞 上髎 次髎 中髎 下髎 会阳"),
+                   QStringLiteral("附分 魄户 膏肓 神堂 譩譆 膈关 魂门 阳纲 意舍 胃仓 肓门 志室 胞肓 秩边")};
     }
     void channelsFollowTheCourse()
     {
@@ -280,7 +288,8 @@ private slots:
             for (size_t b = a + 1; b < placed.size(); ++b) {
                 QVERIFY(!placed[a].rect.intersects(placed[b].rect));
                 if (placed[a].leader && placed[b].leader)
-                    QVERIFY(placed[a].leader->intersects(*placed[b].leader, nullptr) != QLineF::BoundedIntersection);
+                    QVERIFY(placed[a].leader->intersects(*placed[b].leader, nullptr) !=
+                            QLineF::BoundedIntersection);
             }
             for (const QRectF& o : p.obstacles)
                 QVERIFY(!placed[a].rect.intersects(o));
@@ -308,7 +317,8 @@ private slots:
         verifyApart(p, placed);
         QVERIFY(!placed.back().leader);
         QVERIFY(QLineF(placed.back().rect.center(), QPointF(50, 250)).length() < 40);
-        const auto leaders = std::count_if(placed.begin(), placed.end(), [](const auto& l) { return l.leader.has_value(); });
+        const auto leaders =
+            std::count_if(placed.begin(), placed.end(), [](const auto& l) { return l.leader.has_value(); });
         QVERIFY(leaders >= 9);
     }
 

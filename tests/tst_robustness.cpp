@@ -918,8 +918,8 @@ private slots:
             << int(LongField) << xwsjk << pdf << 1 << "（合谷）的字段“主治”有 1048576 字节，最多 65536 字节";
         // The windows read the rows at the first look-up, and say so there.
         QTest::newRow("a field of 1 MB: windows")
-            << int(LongField) << xwsjk << QStringList{QStringLiteral("windows"), QStringLiteral("足三里")} << 0
-            << "（合谷）的字段“主治”有 1048576 字节，最多 65536 字节";
+            << int(LongField) << xwsjk << QStringList{QStringLiteral("windows"), QStringLiteral("足三里")}
+            << 0 << "（合谷）的字段“主治”有 1048576 字节，最多 65536 字节";
         QTest::newRow("1,000,000 course rows: windows")
             << int(ManyCourseRows) << jlzxxj << windows << 1 << "文件过大";
         QTest::newRow("course table a recursive view: windows")
@@ -998,8 +998,8 @@ private slots:
             << int(EscapeSequence) << show << 1 << xwsjk << "（合谷）的字段“主治”含有控制字符 U+001B";
         // The windows read the rows at the first look-up, and say so there.
         QTest::newRow("an escape sequence: windows")
-            << int(EscapeSequence) << QStringList{QStringLiteral("windows"), QStringLiteral("足三里")} << 0 << xwsjk
-            << "（合谷）的字段“主治”含有控制字符 U+001B";
+            << int(EscapeSequence) << QStringList{QStringLiteral("windows"), QStringLiteral("足三里")} << 0
+            << xwsjk << "（合谷）的字段“主治”含有控制字符 U+001B";
         QTest::newRow("a scale of nan cun: practice")
             << int(NanScale) << QStringList{QStringLiteral("practice")} << 0 << QStringLiteral("scales.tsv")
             << "第 4 列：寸数“nan”不是有限的正数";
@@ -1008,8 +1008,9 @@ private slots:
             << "第 4 列：寸数“0”不是有限的正数";
         // The chart is written, without its rulers.
         QTest::newRow("a scale of nan cun: --chart")
-            << int(NanScale) << QStringList{QStringLiteral("--chart"), QStringLiteral("8"), QStringLiteral("--out"),
-                                            QStringLiteral("图8.pdf")}
+            << int(NanScale)
+            << QStringList{QStringLiteral("--chart"), QStringLiteral("8"), QStringLiteral("--out"),
+                           QStringLiteral("图8.pdf")}
             << 0 << QStringLiteral("scales.tsv") << "挂图上没有画骨度尺。无法读取图谱比例表";
         QTest::newRow("the traditional forms cut in half: --traditional --show")
             << int(CutForms) << QStringList{QStringLiteral("--traditional")} + show << 1
