@@ -106,26 +106,7 @@ TForm18::TForm18() : platform::Form(QStringLiteral("TForm18")), panel_(buildPane
 
 void TForm18::FormCreate()
 {
-    // Figure 1 is read now and its content checked against the manifest when
-    // the view is first shown: start-up hashes no picture it does not show.
-    Image1->loadFromFile(platform::toQString(kAtlasFigureTable[0].file), QSize(kFigureWidth, kFigureHeight),
-                         platform::Picture::CheckLater);
-    CurrentFigure = 1;
-}
-
-void TForm18::setVisible(bool visible)
-{
-    // Figure 1 damaged in content: as when it cannot be read at creation.
-    if (visible && Image1->unchecked()) {
-        try {
-            Image1->checkLoaded();
-        } catch (const std::exception& e) {
-            Image1->setImage(builtInFigure());
-            CurrentFigure = 0;
-            platform::reportError(platform::messageOf(e));
-        }
-    }
-    platform::Form::setVisible(visible);
+    LoadFigure(1);
 }
 
 void TForm18::LoadFigure(int n)

@@ -74,8 +74,6 @@ public:
     static inline const QString kClickABluePoint = QStringLiteral("请点击蓝色穴位区域！");
     static inline const QString kNotFound = QStringLiteral("抱歉!没有该穴位资料.");
 
-    void setVisible(bool visible) override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

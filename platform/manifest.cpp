@@ -31,8 +31,12 @@ QByteArray hexOf(const unsigned char (&digest)[SHA256_DIGEST_LENGTH])
 
 QByteArray sha256Of(QByteArrayView bytes)
 {
+    // Not SHA256(), which goes through the provider lookup.
+    SHA256_CTX context;
+    SHA256_Init(&context);
+    SHA256_Update(&context, bytes.data(), size_t(bytes.size()));
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), size_t(bytes.size()), digest);
+    SHA256_Final(digest, &context);
     return hexOf(digest);
 }
 

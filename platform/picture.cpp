@@ -134,7 +134,7 @@ QImage decodePlainBmp(const QByteArray& data)
 
 } // namespace
 
-QImage readPicture(const QString& file, QSize expected, bool checkContent)
+QImage readPicture(const QString& file, QSize expected)
 {
     const QByteArray data = readDataFile(file, kPictureCap, QStringLiteral("图像文件"));
     auto broken = [&](const QString& why) {
@@ -160,7 +160,7 @@ QImage readPicture(const QString& file, QSize expected, bool checkContent)
                          .arg(expected.height()));
     // A sound bitmap may still be the wrong one (another figure of the same
     // size copied over it): the manifest knows.
-    if (checkContent) verifyDataFile(file, QStringLiteral("图像文件"), &data);
+    verifyDataFile(file, QStringLiteral("图像文件"), &data);
     // QPainter cannot draw on indexed images; marks and strokes need true colour.
     return image.convertToFormat(QImage::Format_RGB32);
 }
@@ -216,29 +216,20 @@ Picture::Picture(QWidget* parent) : QWidget(parent) {}
 
 Picture::~Picture() = default;
 
-void Picture::loadFromFile(const QString& file, QSize expected, Check check)
+void Picture::loadFromFile(const QString& file, QSize expected)
 {
-    QImage image = readPicture(file, expected, check == CheckNow);
+    QImage image = readPicture(file, expected);
     const bool other = file != file_;
     setImage(image);
     file_ = file;
-    unchecked_ = check == CheckLater;
     if (!other) return;
     resetZoom();
-}
-
-void Picture::checkLoaded()
-{
-    if (!unchecked_) return;
-    unchecked_ = false;
-    verifyDataFile(file_, QStringLiteral("图像文件"));
 }
 
 void Picture::setImage(const QImage& image)
 {
     image_ = image.convertToFormat(QImage::Format_RGB32);
     file_.clear();
-    unchecked_ = false;
     detail_ = QImage();
     detailTried_ = false;
     strokes_.clear();

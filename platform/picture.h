@@ -54,17 +54,7 @@ public:
     // is missing or special, is not a bitmap, is cut short, or is not of the
     // `expected` size (when one is given). Another file than the one shown
     // returns the zoom to 100 %.
-    //
-    // With CheckLater the content is checked against the data manifest by
-    // checkLoaded() instead (a picture not yet on screen at start-up costs no
-    // hashing); otherwise at once.
-    enum Check { CheckNow, CheckLater };
-    void loadFromFile(const QString& file, QSize expected = {}, Check check = CheckNow);
-    // True while a picture loaded with CheckLater has not been checked.
-    bool unchecked() const { return unchecked_; }
-    // Checks such a picture against the manifest, once. Raises Error when its
-    // content is not what the manifest lists; the image is left to the caller.
-    void checkLoaded();
+    void loadFromFile(const QString& file, QSize expected = {});
     void setImage(const QImage& image);
     // The image with its detailed copy, made by the caller (kDetail times the
     // image's size; any other is not used).
@@ -125,8 +115,7 @@ private:
 
     QImage image_;
     Canvas canvas_{*this};
-    QString file_;           // where the image came from, for its detailed copy
-    bool unchecked_ = false; // loaded with CheckLater, not checked yet
+    QString file_; // where the image came from, for its detailed copy
     bool detailTried_ = false;
     QImage detail_;
     std::vector<Stroke> strokes_;
@@ -162,6 +151,6 @@ QImage readBuiltInPicture(const QString& resource);
 // headers promise (Qt would fill the rest with whatever memory held), one that
 // does not decode, or one not of the `expected` size; then one that differs
 // from the data folder's manifest (verifyDataFile).
-QImage readPicture(const QString& file, QSize expected = {}, bool checkContent = true);
+QImage readPicture(const QString& file, QSize expected = {});
 
 } // namespace platform

@@ -184,10 +184,10 @@ private slots:
         oneBoxNaming(answerer, file);
     }
 
-    // Figure 1 with another figure's bitmap of the same size reads as sound at
-    // creation; its content is found wrong when the view is first shown, which
-    // then shows the built-in picture, as when figure 1 cannot be read at all.
-    void aWrongFigureOneIsFoundWhenShown()
+    // Figure 1 with another figure's bitmap of the same size is a sound bitmap,
+    // found wrong by its content at creation: the built-in picture stays, with
+    // one message naming the file.
+    void aWrongFigureOneIsFoundAtCreation()
     {
         const QString file = QStringLiteral("qm00011.bmp");
         QFile own(path(file)), other(path(QStringLiteral("qm00021.bmp")));
@@ -197,13 +197,8 @@ private slots:
         testsupport::ModalAnswerer answerer;
         {
             atlas::TForm18 view;
-            QCOMPARE(view.CurrentFigure, 1);
-            QVERIFY(answerer.seen.empty());
-            view.show();
             QCOMPARE(view.CurrentFigure, 0);
             QCOMPARE(view.Image1->image(), atlas::builtInFigure().convertToFormat(QImage::Format_RGB32));
-            view.hide();
-            view.show(); // checked once
         }
         restore(file, original);
         oneBoxNaming(answerer, file);
