@@ -68,6 +68,14 @@ QString readUtf8File(const QString& file)
     return text;
 }
 
+void writeUtf8File(const QString& file, const QString& text)
+{
+    QSaveFile out(file);
+    const QByteArray bytes = text.toUtf8();
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw SourceError(QStringLiteral("%1: cannot write").arg(file));
+}
+
 std::vector<PointRow> readAcupointSources(const QStringList& files)
 {
     const QStringList header = sourceColumns();

@@ -18,6 +18,10 @@ public:
 // file when it cannot be read or is not UTF-8.
 QString readUtf8File(const QString& file);
 
+// Writes `text` as UTF-8 to `file`, whole or not at all; raises SourceError
+// naming the file when it cannot.
+void writeUtf8File(const QString& file, const QString& text);
+
 struct PointRow {
     QString file;
     int line = 0;

@@ -13,21 +13,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <cstdio>
 #include <map>
 
 namespace {
-
-void write(const QString& path, const QString& text)
-{
-    QSaveFile out(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw tools::SourceError(QStringLiteral("%1: cannot write").arg(path));
-}
 
 // The lines that count, without comments and blank lines.
 QString kept(const QString& text)
@@ -116,9 +107,9 @@ int main(int argc, char* argv[])
             QStringLiteral("# 病证配穴：由 data/conditions/ 的各科文件汇成，构建时已逐项校验。\n");
         for (const auto& t : texts)
             built += t.second;
-        write(out.filePath(conditions::kConditionsFile), built);
-        write(out.filePath(conditions::kSitesFile), sitesText);
-        write(out.filePath(records::kStandardNamesFile), namesText);
+        tools::writeUtf8File(out.filePath(conditions::kConditionsFile), built);
+        tools::writeUtf8File(out.filePath(conditions::kSitesFile), sitesText);
+        tools::writeUtf8File(out.filePath(records::kStandardNamesFile), namesText);
 
         std::map<qsizetype, std::pair<QString, int>> counts;
         for (const conditions::Condition& c : treatments.conditions()) {

@@ -18,20 +18,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <cstdio>
 
 namespace {
-
-void write(const QString& path, const QString& text)
-{
-    QSaveFile out(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw tools::SourceError(QStringLiteral("%1: cannot write").arg(path));
-}
 
 // "\t0x4E00: \"yī,yí\"," lines of the Go table -> "一\tyi" lines.
 QString readings(const QString& goFile)
@@ -118,9 +109,9 @@ int main(int argc, char* argv[])
         const QString readingsText = readings(args[4]);
         search::Readings::parse(readingsText, args[4]); // as the program will read it
 
-        write(out.filePath(search::kCategoriesFile), categoriesText);
-        write(out.filePath(search::kRegionsFile), regionsText);
-        write(out.filePath(search::kReadingsFile), readingsText);
+        tools::writeUtf8File(out.filePath(search::kCategoriesFile), categoriesText);
+        tools::writeUtf8File(out.filePath(search::kRegionsFile), regionsText);
+        tools::writeUtf8File(out.filePath(search::kReadingsFile), readingsText);
         std::printf("%s: %zu categories, %zu regions, readings of %lld characters\n", qPrintable(out.path()),
                     categories.all().size(), regions.all().size(), readingsText.count(u'\n') - 1);
     } catch (const platform::Error& e) {

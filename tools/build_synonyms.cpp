@@ -10,7 +10,6 @@
 #include "search/searchcore.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -41,10 +40,7 @@ int main(int argc, char* argv[])
                     QStringLiteral("%1: the standard term “%2” occurs in no point's text")
                         .arg(args[1], group.front()));
         }
-        QSaveFile out(args[0]);
-        const QByteArray bytes = text.toUtf8();
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw tools::SourceError(QStringLiteral("%1: cannot write").arg(args[0]));
+        tools::writeUtf8File(args[0], text);
         std::printf("%s: %zu groups\n", qPrintable(args[0]), synonyms.groups().size());
     } catch (const platform::Error& e) {
         std::fprintf(stderr, "build-synonyms: %s\n", e.message().toUtf8().constData());

@@ -31,7 +31,6 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <opencc/Config.hpp>
@@ -466,12 +465,8 @@ int main(int argc, char* argv[])
         };
         for (const auto& [path, content] :
              {std::pair{args[0], out}, std::pair{beside(QStringLiteral("-texts")), outTexts},
-              std::pair{beside(QStringLiteral("-phrases")), outPhrases}}) {
-            QSaveFile file(path);
-            const QByteArray bytes = content.toUtf8();
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-                throw tools::SourceError(QStringLiteral("%1: cannot write").arg(path));
-        }
+              std::pair{beside(QStringLiteral("-phrases")), outPhrases}})
+            tools::writeUtf8File(path, content);
         std::printf("%s: %lld strings, %lld folds; %lld texts; %lld phrases and characters\n",
                     qPrintable(args[0]), static_cast<long long>(strings.size()),
                     static_cast<long long>(folds.size()), static_cast<long long>(dataTexts.size()),

@@ -6,7 +6,6 @@
 #include "platform/limits.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -21,10 +20,7 @@ int main(int argc, char* argv[])
     try {
         const QString text = tools::readUtf8File(args[1]);
         platform::sourceLines(text, args[1]);
-        QSaveFile out(args[0]);
-        const QByteArray bytes = text.toUtf8();
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw tools::SourceError(QStringLiteral("%1: cannot write").arg(args[0]));
+        tools::writeUtf8File(args[0], text);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "copy-source: %s\n", e.what());
         return 1;
