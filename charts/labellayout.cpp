@@ -309,14 +309,7 @@ private:
         for (const QRectF& f : p_.figures) {
             if (f.contains(l.anchor)) continue;
             if (f.intersects(box)) return false;
-            if (!leader) continue;
-            if (f.contains(leader->p1()) || f.contains(leader->p2())) return false;
-            const QLineF edges[] = {{f.topLeft(), f.topRight()},
-                                    {f.topRight(), f.bottomRight()},
-                                    {f.bottomRight(), f.bottomLeft()},
-                                    {f.bottomLeft(), f.topLeft()}};
-            for (const QLineF& e : edges)
-                if (leader->intersects(e, nullptr) == QLineF::BoundedIntersection) return false;
+            if (leader && Grid::cuts(*leader, f)) return false;
         }
         return true;
     }
